@@ -1,0 +1,35 @@
+#pragma once
+
+#include "picker/SelectionBand.h"
+#include "ui_Unit1.h"
+#include "widgets/Form.h"
+
+namespace platform {
+class ImageControl;
+}
+
+// The main window: the command bar, the main picture (Image1's picture, the one
+// piece of state the commands share) and the status bar.
+class TForm1 : public platform::Form, public Ui::TForm1, protected SelectionBand {
+    Q_OBJECT
+public:
+    TForm1();
+
+    // Copies the primary monitor, pixel for pixel, into `Image`'s picture.
+    void CopyScreenToBmp(platform::ImageControl* Image);
+
+    void FormCreate(QObject* Sender);
+    void SpeedButton1Click(QObject* Sender);
+    void SpeedButton4Click(QObject* Sender);
+    void SpeedButton5Click(QObject* Sender);
+    void Image1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void Image1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void Image1MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+
+    using SelectionBand::x1;
+    using SelectionBand::x2;
+    using SelectionBand::y1;
+    using SelectionBand::y2;
+};
+
+extern TForm1* Form1;

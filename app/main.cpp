@@ -1,0 +1,16 @@
+#include "MakerInfo.h"
+#include "Unit1.h"
+#include "about/uAboutBox.h"
+#include "application/Application.h"
+#include "picker/Unit2.h"
+
+int main(int argc, char** argv)
+{
+    platform::Application application(argc, argv);
+    Application->Initialize();
+    Application->setTitle(QString::fromUtf8(maker::Title));
+    Application->CreateForm(Form1);
+    Application->CreateForm(AboutBox);
+    Application->CreateForm(Form2, Form1->Image1->picture());
+    return Application->Run();
+}

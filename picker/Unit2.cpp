@@ -1,0 +1,56 @@
+#include "Unit2.h"
+
+#include "application/Application.h"
+#include "graphics/Picture.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+TForm2* Form2 = nullptr;
+
+TForm2::TForm2(platform::Picture& mainPicture)
+    : m_mainPicture(mainPicture)
+{
+    setupUi(this);
+    // Borderless, above everything, over the whole primary monitor.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    platform::wire(Image1, &platform::ImageControl::mouseDown, this, &TForm2::Image1MouseDown);
+    platform::wire(Image1, &platform::ImageControl::mouseMove, this, &TForm2::Image1MouseMove);
+    platform::wire(Image1, &platform::ImageControl::mouseUp, this, &TForm2::Image1MouseUp);
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        if (QScreen* primary = QGuiApplication::primaryScreen()) {
+            setScreen(primary);
+            setGeometry(primary->geometry());
+        }
+        setWindowState(Qt::WindowFullScreen);
+    }
+    platform::Form::showEvent(event);
+}
+
+void TForm2::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    Label1->hide();
+    pressBand(X, Y);
+    Shape1->frame(bandBounds(), *Image1, bandVisible());
+}
+
+void TForm2::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (moveBand(X, Y))
+        Shape1->frame(bandBounds(), *Image1, true);
+}
+
+void TForm2::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    const QRect cut = releaseBand();
+    // A click without a drag takes nothing: the main picture stays as it was.
+    if (!cut.isEmpty())
+        m_mainPicture.setBitmap(Image1->canvas().cut(cut));
+    Shape1->frame(cut, *Image1, false);
+    setModalResult(platform::mrOk);
+}

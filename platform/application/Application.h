@@ -1,0 +1,114 @@
+#pragma once
+
+#include "PlatformError.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <utility>
+
+class QApplication;
+class QWidget;
+
+namespace platform {
+
+class Form;
+
+// How the program was asked to show its main window at start: on X a launcher
+// passes the toolkit options -iconic (start minimised) or -maximized.
+enum class StartupShow { Normal, Minimized, Maximized };
+
+// The application object: its title, its windows and its event loop, the hint
+// colour of every tool tip, the minimise hook, and the default error box that
+// reports a failure inside an event handler and lets the loop go on.
+class Application : public QObject {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    ~Application() override;
+
+    // Fonts and the display's pixel layout; call once, before the first window.
+    void Initialize();
+
+    QString Title() const { return m_title; }
+    void setTitle(const QString& title);
+
+    // Every pop-up hint shows on this colour, from now on.
+    void setHintColor(const QColor& colour);
+    QColor HintColor() const { return m_hintColor; }
+
+    // Creates a window of type T and stores it in `ref`. The first window
+    // created this way is the main window: closing it ends the program.
+    template <typename T, typename... Args>
+    void CreateForm(T*& ref, Args&&... args)
+    {
+        ref = new T(std::forward<Args>(args)...);
+        adopt(ref);
+    }
+    Form* MainForm() const { return m_mainForm; }
+
+    // Shows the main window as asked at start and runs the event loop until the
+    // main window closes; then destroys the windows, the last created first.
+    int Run();
+    void Terminate();
+
+    StartupShow startupShow() const { return m_startupShow; }
+
+    // Raised when the user minimises the application (bound by the main window).
+    std::function<void(QObject* sender)> OnMinimize;
+
+    // Shows `failure` in the default error box: its text, the title as caption,
+    // an error icon and an OK button.
+    void ShowException(const std::exception& failure);
+
+private:
+    void adopt(Form* form);
+
+    std::unique_ptr<QApplication> m_qt;
+    QList<Form*> m_forms;
+    Form* m_mainForm = nullptr;
+    QString m_title;
+    QColor m_hintColor;
+    StartupShow m_startupShow = StartupShow::Normal;
+};
+
+// Runs an event handler; a failure inside it ends the handler and is shown in
+// the default error box.
+template <typename Handler>
+void guarded(Handler&& handler);
+
+} // namespace platform
+
+// The program's one application object.
+extern platform::Application* Application;
+
+namespace platform {
+
+template <typename Handler>
+void guarded(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& failure) {
+        if (::Application)
+            ::Application->ShowException(failure);
+    }
+}
+
+// Binds `signal` of `sender` to the window's handler `method(Sender, args...)`,
+// guarded by the default error box. `dropArguments` handlers take the sender alone.
+template <typename Sender, typename Signal, typename Window, typename... Params>
+QMetaObject::Connection wire(Sender* sender, Signal signal, Window* window, void (Window::*method)(QObject*, Params...))
+{
+    return QObject::connect(sender, signal, window, [sender, window, method](auto&&... args) {
+        if constexpr (sizeof...(Params) == 0) {
+            guarded([&] { (window->*method)(sender); });
+        } else {
+            guarded([&] { (window->*method)(sender, args...); });
+        }
+    });
+}
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#include "MessageBox.h"
+
+#include "Application.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace platform {
+
+void ShowMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, ::Application ? ::Application->Title() : QString(), text);
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        box.move(screen->geometry().center() - box.rect().center());
+    box.exec();
+}
+
+} // namespace platform

@@ -1,0 +1,217 @@
+#include "XcbScreen.h"
+
+#include "ShmSegmentPool.h"
+#include "application/PlatformError.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+namespace platform {
+
+namespace {
+
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+ReplyPtr<Reply> own(Reply* reply)
+{
+    return ReplyPtr<Reply>(reply, &std::free);
+}
+
+// The monitor RandR 1.5 flags as primary, else the first one; empty without RandR 1.5.
+QRect primaryFromMonitors(xcb_connection_t* c, xcb_window_t root)
+{
+    auto monitors = own(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
+    if (!monitors)
+        return {};
+    QRect first;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+        const QRect rect(it.data->x, it.data->y, it.data->width, it.data->height);
+        if (it.data->primary)
+            return rect;
+        if (first.isNull())
+            first = rect;
+    }
+    return first;
+}
+
+// The CRTC of the output that RandR names primary; empty when there is none.
+QRect primaryFromOutput(xcb_connection_t* c, xcb_window_t root)
+{
+    auto primary = own(xcb_randr_get_output_primary_reply(c, xcb_randr_get_output_primary(c, root), nullptr));
+    if (!primary || primary->output == XCB_NONE)
+        return {};
+    auto output = own(xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, primary->output, XCB_CURRENT_TIME), nullptr));
+    if (!output || output->crtc == XCB_NONE)
+        return {};
+    auto crtc = own(xcb_randr_get_crtc_info_reply(c, xcb_randr_get_crtc_info(c, output->crtc, XCB_CURRENT_TIME), nullptr));
+    if (!crtc || crtc->width == 0 || crtc->height == 0)
+        return {};
+    return QRect(crtc->x, crtc->y, crtc->width, crtc->height);
+}
+
+} // namespace
+
+XcbScreen::XcbScreen(const char* displayName)
+{
+    int screenNumber = 0;
+    m_connection = xcb_connect(displayName, &screenNumber);
+    if (!m_connection || xcb_connection_has_error(m_connection)) {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        throw PlatformError(QStringLiteral("Cannot open the X display"));
+    }
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    m_screen = it.data;
+    try {
+        readPixelLayout();
+    } catch (...) {
+        xcb_disconnect(m_connection);
+        throw;
+    }
+    m_shmPool = ShmSegmentPool::create(m_connection);
+}
+
+XcbScreen::~XcbScreen()
+{
+    if (m_shmPool)
+        m_shmPool->disconnect();
+    xcb_disconnect(m_connection);
+}
+
+void XcbScreen::readPixelLayout()
+{
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const int depth = m_screen->root_depth;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f)) {
+        if (f.data->depth == depth) {
+            m_bitsPerPixel = f.data->bits_per_pixel;
+            m_scanlinePad = f.data->scanline_pad;
+        }
+    }
+
+    const xcb_visualtype_t* visual = nullptr;
+    for (auto d = xcb_screen_allowed_depths_iterator(m_screen); d.rem && !visual; xcb_depth_next(&d)) {
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+            if (v.data->visual_id == m_screen->root_visual) {
+                visual = v.data;
+                break;
+            }
+        }
+    }
+    if (!visual)
+        throw PlatformError(QStringLiteral("The display's pixel format is not supported"));
+
+    const bool lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    const uint32_t r = visual->red_mask, g = visual->green_mask, b = visual->blue_mask;
+    const bool trueColour = visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR || visual->_class == XCB_VISUAL_CLASS_DIRECT_COLOR;
+
+    if (trueColour && lsbFirst && m_bitsPerPixel == 32 && r == 0xff0000 && g == 0xff00 && b == 0xff) {
+        m_format = PixelFormat::Xrgb32;
+    } else if (trueColour && lsbFirst && m_bitsPerPixel == 24 && r == 0xff0000 && g == 0xff00 && b == 0xff) {
+        m_format = PixelFormat::Bgr24;
+    } else if (trueColour && lsbFirst && m_bitsPerPixel == 16 && r == 0xf800 && g == 0x7e0 && b == 0x1f) {
+        m_format = PixelFormat::Rgb565;
+    } else if (trueColour && lsbFirst && m_bitsPerPixel == 16 && r == 0x7c00 && g == 0x3e0 && b == 0x1f) {
+        m_format = PixelFormat::Rgb555;
+    } else if (!trueColour && m_bitsPerPixel == 8) {
+        m_format = PixelFormat::Indexed8;
+        const int entries = qMin<int>(visual->colormap_entries, 256);
+        std::vector<uint32_t> pixels(static_cast<size_t>(entries));
+        for (int i = 0; i < entries; ++i)
+            pixels[size_t(i)] = uint32_t(i);
+        auto colours = own(xcb_query_colors_reply(m_connection, xcb_query_colors(m_connection, m_screen->default_colormap, uint32_t(entries), pixels.data()), nullptr));
+        if (colours) {
+            const xcb_rgb_t* rgb = xcb_query_colors_colors(colours.get());
+            for (int i = 0; i < xcb_query_colors_colors_length(colours.get()); ++i)
+                m_palette.append(qRgb(rgb[i].red >> 8, rgb[i].green >> 8, rgb[i].blue >> 8));
+        }
+        while (m_palette.size() < 256)
+            m_palette.append(qRgb(0, 0, 0));
+    } else {
+        throw PlatformError(QStringLiteral("The display's pixel format is not supported"));
+    }
+}
+
+int XcbScreen::bytesPerLine(int width) const
+{
+    const int padBits = qMax(m_scanlinePad, 32); // images need 32-bit aligned rows
+    return int(((qint64(width) * m_bitsPerPixel + padBits - 1) / padBits) * (padBits / 8));
+}
+
+QRect XcbScreen::primaryMonitor()
+{
+    QRect rect = primaryFromMonitors(m_connection, m_screen->root);
+    if (rect.isEmpty())
+        rect = primaryFromOutput(m_connection, m_screen->root);
+    if (rect.isEmpty())
+        rect = QRect(QPoint(0, 0), virtualDesktop());
+    return rect;
+}
+
+QSize XcbScreen::virtualDesktop()
+{
+    auto geometry = own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_screen->root), nullptr));
+    if (!geometry)
+        return QSize(m_screen->width_in_pixels, m_screen->height_in_pixels);
+    return QSize(geometry->width, geometry->height);
+}
+
+Bitmap XcbScreen::grab(const QRect& wanted)
+{
+    const QRect rect = wanted.intersected(QRect(QPoint(0, 0), virtualDesktop()));
+    if (rect.isEmpty())
+        return Bitmap(0, 0, m_format);
+    Bitmap bitmap = m_shmPool ? grabShared(rect) : grabPlain(rect);
+    if (m_format == PixelFormat::Indexed8) {
+        QImage pixels = bitmap.image();
+        pixels.setColorTable(m_palette);
+        bitmap = Bitmap::adopt(pixels, m_format);
+    }
+    return bitmap;
+}
+
+Bitmap XcbScreen::grabShared(const QRect& rect)
+{
+    const int stride = bytesPerLine(rect.width());
+    const ShmSegmentPool::Segment segment = m_shmPool->take(size_t(stride) * size_t(rect.height()));
+    QImage pixels = m_shmPool->wrap(segment, rect.width(), rect.height(), stride, storageFormat(m_format));
+
+    auto reply = own(xcb_shm_get_image_reply(
+        m_connection,
+        xcb_shm_get_image(m_connection, m_screen->root, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
+                          uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid, 0),
+        nullptr));
+    if (!reply)
+        throw PlatformError(QStringLiteral("The screen could not be read"));
+    return Bitmap::adopt(std::move(pixels), m_format);
+}
+
+Bitmap XcbScreen::grabPlain(const QRect& rect)
+{
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, int16_t(rect.x()), int16_t(rect.y()),
+                      uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
+        nullptr);
+    if (!reply)
+        throw PlatformError(QStringLiteral("The screen could not be read"));
+    const int stride = bytesPerLine(rect.width());
+    if (xcb_get_image_data_length(reply) < stride * rect.height()) {
+        std::free(reply);
+        throw PlatformError(QStringLiteral("The screen could not be read"));
+    }
+    // The reply is the bitmap's storage: freed with the last copy of the image.
+    QImage pixels(xcb_get_image_data(reply), rect.width(), rect.height(), stride, storageFormat(m_format), [](void* data) { std::free(data); }, reply);
+    return Bitmap::adopt(std::move(pixels), m_format);
+}
+
+} // namespace platform

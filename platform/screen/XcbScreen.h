@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ScreenSource.h"
+
+#include <memory>
+
+struct xcb_connection_t;
+struct xcb_screen_t;
+
+namespace platform {
+
+class ShmSegmentPool;
+
+// The X display through xcb: RandR for the monitors, MIT-SHM for the pixels
+// (plain GetImage where shared memory is not to be had, e.g. a remote display).
+class XcbScreen : public ScreenSource {
+public:
+    // Connects to `displayName` (null: $DISPLAY). Throws PlatformError.
+    explicit XcbScreen(const char* displayName = nullptr);
+    ~XcbScreen() override;
+    XcbScreen(const XcbScreen&) = delete;
+    XcbScreen& operator=(const XcbScreen&) = delete;
+
+    QRect primaryMonitor() override;
+    QSize virtualDesktop() override;
+    PixelFormat pixelFormat() override { return m_format; }
+    Bitmap grab(const QRect& rect) override;
+
+    bool usesSharedMemory() const { return m_shmPool != nullptr; }
+    const QList<QRgb>& palette() const { return m_palette; }
+
+private:
+    void readPixelLayout();
+    Bitmap grabShared(const QRect& rect);
+    Bitmap grabPlain(const QRect& rect);
+    int bytesPerLine(int width) const;
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_screen_t* m_screen = nullptr;
+    PixelFormat m_format = PixelFormat::Xrgb32;
+    QList<QRgb> m_palette;
+    int m_bitsPerPixel = 32;
+    int m_scanlinePad = 32;
+    std::shared_ptr<ShmSegmentPool> m_shmPool;
+};
+
+} // namespace platform

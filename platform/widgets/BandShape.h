@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+namespace platform {
+
+class ImageControl;
+
+// The rubber band drawn over an image while the user drags: a rectangle frame of
+// `penWidth` pixels along its edges, mixed with what lies beneath as
+// NOT(pen XOR screen). A blue pen thus shows blue over white and yellow over
+// black, and drawing it twice gives back the screen. The inside is see-through.
+// The band is painted over the image only, never into a picture, and lets the
+// mouse through to the image under it.
+class BandShape : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QColor penColor READ penColor WRITE setPenColor)
+    Q_PROPERTY(int penWidth READ penWidth WRITE setPenWidth)
+public:
+    explicit BandShape(QWidget* parent = nullptr);
+
+    QColor penColor() const { return m_penColor; }
+    void setPenColor(const QColor& colour) { m_penColor = colour; update(); }
+    int penWidth() const { return m_penWidth; }
+    void setPenWidth(int width) { m_penWidth = qMax(1, width); update(); }
+
+    // Frames `rect`, given in `image`'s pixels, so that the frame lies exactly on
+    // the picture pixels the rectangle covers. A band of zero width or height is
+    // not drawn.
+    void frame(const QRect& rect, const ImageControl& image, bool visible);
+
+    // The framed rectangle in the parent's device pixels.
+    QRect bounds() const { return m_bounds; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect m_bounds;
+    QColor m_penColor = Qt::blue;
+    int m_penWidth = 2;
+};
+
+} // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+
+class QEventLoop;
+
+namespace platform {
+
+// What a modal window hands back when it closes.
+enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+// The base of the program's windows: a top-level widget that can run modally
+// until its modal result is set, that may centre itself on the desktop the first
+// time it is shown, and that ends the program when it is the main window and closes.
+class Form : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool desktopCenter READ desktopCenter WRITE setDesktopCenter)
+    Q_PROPERTY(QSize designedFrameSize READ designedFrameSize WRITE setDesignedFrameSize)
+public:
+    explicit Form(QWidget* parent = nullptr);
+    ~Form() override;
+
+    // Shows the window modally and returns its modal result once it is set
+    // (mrCancel when the window is closed any other way). The window is hidden again.
+    int ShowModal();
+    int ModalResult() const { return m_modalResult; }
+    void setModalResult(int result);
+
+    // Shows the window in the state it records and brings it to the front.
+    void Show();
+
+    // Centre on the virtual desktop at the first showing (the frame's outer size
+    // is what gets centred).
+    bool desktopCenter() const { return m_desktopCenter; }
+    void setDesktopCenter(bool on) { m_desktopCenter = on; }
+    QSize designedFrameSize() const { return m_frameSize; }
+    void setDesignedFrameSize(QSize size) { m_frameSize = size; }
+
+signals:
+    // The window was closed for good (not a modal window answering "cancel").
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    int m_modalResult = mrNone;
+    QEventLoop* m_modalLoop = nullptr;
+    bool m_desktopCenter = false;
+    bool m_placed = false;
+    QSize m_frameSize;
+};
+
+} // namespace platform

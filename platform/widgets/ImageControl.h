@@ -1,0 +1,71 @@
+#pragma once
+
+#include "graphics/Picture.h"
+
+#include <QWidget>
+
+class QMenu;
+
+namespace platform {
+
+// An image control: shows its picture unscaled, one picture pixel per device
+// pixel, and reports the mouse in the picture's pixels.
+//
+// - autoSize: the control takes the size of every picture with both sides
+//   positive; a picture with a zero side leaves it as it is and draws nothing.
+// - center: the picture is drawn centred in the control.
+// - The hint is the widget's tool tip; the popup menu opens on the release of a
+//   right click, after the release has been reported.
+class ImageControl : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool autoSize READ autoSize WRITE setAutoSize)
+    Q_PROPERTY(bool center READ center WRITE setCenter)
+public:
+    explicit ImageControl(QWidget* parent = nullptr);
+
+    Picture& picture() { return m_picture; }
+    const Picture& picture() const { return m_picture; }
+
+    // The bitmap behind the control's drawing surface. A picture that holds no
+    // graphic is first given a white bitmap of the control's current size.
+    const Bitmap& canvas();
+
+    bool autoSize() const { return m_autoSize; }
+    void setAutoSize(bool on) { m_autoSize = on; }
+    bool center() const { return m_center; }
+    void setCenter(bool on);
+
+    void setPopupMenu(QMenu* menu) { m_popupMenu = menu; }
+    QMenu* popupMenu() const { return m_popupMenu; }
+
+    // The control's size and its place in its parent, in device pixels.
+    QSize deviceSize() const;
+    QPoint deviceOrigin() const;
+    qreal pixelRatio() const;
+
+signals:
+    // Positions are in the control's device pixels; they may lie outside it
+    // while a button holds the mouse.
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void mouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void pictureChanged();
+    QPoint toPixels(QPointF position) const;
+    QPoint pictureOffset(const Bitmap& bitmap) const;
+
+    Picture m_picture;
+    QMenu* m_popupMenu = nullptr;
+    bool m_autoSize = false;
+    bool m_center = false;
+};
+
+} // namespace platform
