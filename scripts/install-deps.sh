@@ -1,0 +1,36 @@
+#!/bin/bash
+# Installs the Debian packages Pintravo needs that are missing.
+#   scripts/install-deps.sh run    what building and running takes
+#   scripts/install-deps.sh test   that, and what the tests and benchmarks take
+set -euo pipefail
+
+run_packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-qpa-plugins libqt6test6
+  libjpeg62-turbo-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
+  fonts-arphic-uming
+)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-utils x11-xserver-utils xdotool xclip trayer openbox
+  python3-pil imagemagick libjpeg-turbo-progs
+)
+
+packages=("${run_packages[@]}")
+[[ "${1:-run}" == test ]] && packages+=("${test_packages[@]}")
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+if [[ $(id -u) -ne 0 ]]; then
+  echo "Missing Debian packages; run as root, or install them yourself: apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

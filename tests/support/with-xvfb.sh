@@ -1,0 +1,67 @@
+#!/bin/bash
+# Runs a command on an X server of its own: a fresh Xvfb on a free display,
+# optionally with a window manager (openbox) and a tray host (trayer).
+#
+#   with-xvfb.sh [--screen WxHxD] [--wm] [--tray] [--] command [args...]
+#
+# DISPLAY is set for the command; everything started here is stopped after it.
+set -uo pipefail
+
+screen=1024x768x24
+wm=0
+tray=0
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --screen) screen=$2; shift 2 ;;
+    --wm) wm=1; shift ;;
+    --tray) tray=1; shift ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# -displayfd: Xvfb picks a free display and writes its number once it is ready.
+Xvfb -displayfd 5 -screen 0 "$screen" -noreset -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do
+  [[ -s "$work/display" ]] && break
+  sleep 0.1
+done
+if [[ ! -s "$work/display" ]]; then
+  echo "with-xvfb: Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+
+wait_for() { # wait_for <what> <command...>: up to 10 s
+  local what=$1; shift
+  for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "with-xvfb: $what did not come up" >&2
+  return 1
+}
+
+if [[ $wm == 1 ]]; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  wait_for "openbox" xprop -root _NET_SUPPORTING_WM_CHECK || exit 1
+  wait_for "openbox" bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || exit 1
+fi
+if [[ $tray == 1 ]]; then
+  trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true >"$work/trayer.log" 2>&1 &
+  pids+=($!)
+  wait_for "trayer" xdotool search --class trayer || exit 1
+fi
+
+"$@"

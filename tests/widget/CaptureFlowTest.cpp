@@ -1,0 +1,129 @@
+#include "FakeScreen.h"
+#include "application/PlatformError.h"
+#include "ModalWatcher.h"
+#include "about/uAboutBox.h"
+#include "app/Unit1.h"
+#include "picker/Unit2.h"
+
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Bitmap;
+using platform::PixelFormat;
+
+Bitmap numbered(QSize size)
+{
+    QImage pixels(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            pixels.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x + y) & 0xff));
+    return Bitmap::adopt(pixels, PixelFormat::Xrgb32);
+}
+
+// The three windows as start-up makes them, over a fake 640 x 480 screen.
+class CaptureFlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto fake = std::make_unique<FakeScreen>(numbered(QSize(640, 480)));
+        screen = fake.get();
+        platform::setScreenSource(std::move(fake));
+        Form1 = new TForm1;
+        AboutBox = new TAboutBox;
+        Form2 = new TForm2(Form1->Image1->picture());
+        Form1->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    }
+    void TearDown() override
+    {
+        delete Form2;
+        delete AboutBox;
+        delete Form1;
+        Form1 = nullptr;
+        Form2 = nullptr;
+        AboutBox = nullptr;
+        platform::setScreenSource(nullptr);
+    }
+
+    // Runs the capture command; `inPicker` acts on the shown picker.
+    void capture(std::function<void()> inPicker)
+    {
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
+            inPicker();
+        });
+        Form1->SpeedButton1->click();
+    }
+
+    void drag(QWidget* on, QPoint from, QPoint to)
+    {
+        QTest::mousePress(on, Qt::LeftButton, {}, from);
+        QTest::mouseMove(on, (from + to) / 2);
+        QTest::mouseMove(on, to);
+        QTest::mouseRelease(on, Qt::LeftButton, {}, to);
+    }
+
+    FakeScreen* screen = nullptr;
+};
+
+TEST_F(CaptureFlow, ADragInThePickerBecomesTheMainPicture)
+{
+    capture([&] {
+        EXPECT_TRUE(Form2->Label1->isVisible());
+        drag(Form2->Image1, QPoint(100, 100), QPoint(40, 70));
+    });
+
+    EXPECT_EQ(screen->grabs, 1);
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_FALSE(Form1->windowState() & Qt::WindowMinimized);
+    const Bitmap* picture = Form1->Image1->picture().graphic();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->size(), QSize(60, 30));
+    EXPECT_EQ(picture->pixelColor(0, 0), qRgb(40, 70, 110));
+    EXPECT_EQ(picture->pixelColor(59, 29), qRgb(99, 99, 198));
+    EXPECT_EQ(Form1->Image1->geometry(), QRect(2, 2, 60, 30));
+    EXPECT_EQ(Form2->x1, 40);
+    EXPECT_EQ(Form2->y2, 100);
+    EXPECT_FALSE(Form2->Label1->isVisible()); // gone for the rest of the run
+}
+
+TEST_F(CaptureFlow, AClickInThePickerKeepsTheMainPicture)
+{
+    capture([&] { drag(Form2->Image1, QPoint(100, 100), QPoint(140, 150)); });
+    const Bitmap before = *Form1->Image1->picture().graphic();
+
+    capture([&] {
+        QTest::mouseClick(Form2->Image1, Qt::RightButton, {}, QPoint(10, 10));
+    });
+    EXPECT_TRUE(Form1->Image1->picture().graphic()->sharesPixelsWith(before));
+    EXPECT_FALSE(Form1->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(CaptureFlow, ClosingThePickerBringsTheMainWindowBackMinimised)
+{
+    capture([&] { Form2->close(); });
+    EXPECT_EQ(Form1->Image1->picture().graphic(), nullptr);
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_TRUE(Form1->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(CaptureFlow, AFailedGrabIsReportedAndTheWindowComesBackNormal)
+{
+    screen->failWith = [] { throw platform::PlatformError("Out of system resources"); };
+    ModalWatcher watcher;
+    Form1->SpeedButton1->click();
+    QTest::qWait(50);
+
+    ASSERT_EQ(watcher.boxes.size(), 1);
+    EXPECT_EQ(watcher.boxes[0].caption, "Pintravo V2.0");
+    EXPECT_EQ(watcher.boxes[0].text, "Out of system resources.");
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_FALSE(Form1->windowState() & Qt::WindowMinimized);
+}
+
+} // namespace
