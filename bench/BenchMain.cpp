@@ -1,0 +1,18 @@
+// main() of the benchmarks: the program's application object (on X when
+// DISPLAY is set, else offscreen), then Google Benchmark.
+#include "application/Application.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    platform::Application application(argc, argv);
+    Application->Initialize();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
