@@ -3,7 +3,9 @@
 #include "MakerInfo.h"
 #include "about/uAboutBox.h"
 #include "application/Application.h"
+#include "application/Clipboard.h"
 #include "application/DisplaySync.h"
+#include "application/MessageBox.h"
 #include "picker/Unit2.h"
 #include "screen/ScreenSource.h"
 
@@ -26,6 +28,7 @@ TForm1::TForm1()
     platform::wire(Image1, &platform::ImageControl::mouseDown, this, &TForm1::Image1MouseDown);
     platform::wire(Image1, &platform::ImageControl::mouseMove, this, &TForm1::Image1MouseMove);
     platform::wire(Image1, &platform::ImageControl::mouseUp, this, &TForm1::Image1MouseUp);
+    platform::wire(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
 
     platform::guarded([this] { FormCreate(this); });
 }
@@ -96,4 +99,18 @@ void TForm1::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int
     if (!cut.isEmpty())
         Image1->picture().setBitmap(Image1->canvas().cut(cut));
     Shape1->frame(cut, *Image1, false);
+}
+
+void TForm1::SpeedButton3Click(QObject*)
+{
+    // The graphic is read as it is: the picture's bitmap accessor would give a
+    // picture that holds nothing an empty bitmap, and an empty picture has
+    // nothing to paste. Either way the clipboard keeps what it holds.
+    const platform::Bitmap* picture = Image1->picture().graphic();
+    if (!picture || picture->isEmpty()) {
+        platform::ShowMessage(QStringLiteral("没有可复制的图片，请先抓取屏幕。"));
+        return;
+    }
+    platform::clipboard().Assign(*picture);
+    platform::ShowMessage(QStringLiteral("已成功复制到剪帖板！"));
 }

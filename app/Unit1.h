@@ -25,6 +25,7 @@ public:
     void Image1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void Image1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
     void Image1MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void SpeedButton3Click(QObject* Sender);
 
     using SelectionBand::x1;
     using SelectionBand::x2;

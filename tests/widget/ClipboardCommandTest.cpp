@@ -1,0 +1,32 @@
+#include "ModalWatcher.h"
+#include "app/Unit1.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+// The clipboard command on a platform that keeps the clipboard in the process
+// (the X clipboard, read by other programs, is tested on Xvfb).
+
+namespace {
+
+TEST(ClipboardCommandInProcess, CopiesThePictureAndConfirms)
+{
+    Form1 = new TForm1;
+    QImage pixels(30, 20, QImage::Format_RGB32);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            pixels.setPixel(x, y, qRgb(x * 8, y * 12, 99));
+    Form1->Image1->picture().setBitmap(platform::Bitmap::adopt(pixels, platform::PixelFormat::Xrgb32));
+
+    ModalWatcher watcher;
+    Form1->SpeedButton3->click();
+    ASSERT_EQ(watcher.boxes.size(), 1);
+    EXPECT_EQ(watcher.boxes[0].text, QStringLiteral("已成功复制到剪帖板！"));
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), pixels);
+
+    delete Form1;
+    Form1 = nullptr;
+}
+
+} // namespace
