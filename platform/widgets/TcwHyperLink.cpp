@@ -84,6 +84,14 @@ void TcwHyperLink::leaveEvent(QEvent*)
     update();
 }
 
+void TcwHyperLink::hideEvent(QHideEvent* event)
+{
+    // A window closed under the pointer gets no leave event for its controls:
+    // the link would come back red wherever the pointer is by then.
+    m_hovered = false;
+    QWidget::hideEvent(event);
+}
+
 void TcwHyperLink::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)

@@ -142,11 +142,15 @@ xdotool mousemove 5 5
 shot again
 check again blue blue blue fuchsia fuchsia blue
 
-# The window manager's close (Alt+F4) closes it too, and the main window goes on.
+# The window manager's close (Alt+F4) closes it too, and the main window goes
+# on; a link under the pointer at that moment is not red when the box is back.
+xdotool mousemove $(link_centre 6)
 xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
 xdotool key alt+F4
 wait_state "$box" IsUnMapped
 open_box
+shot closed_over_link
+check closed_over_link blue blue blue fuchsia fuchsia blue
 xdotool mousemove $((bx + 8 + 232 + 16)) $((by + 8 + 120 + 16)) click 1
 wait_state "$box" IsUnMapped
 kill -0 "$pid" || fail "the program ended"

@@ -1,6 +1,7 @@
 #include "StandInBrowser.h"
 #include "widgets/TcwHyperLink.h"
 
+#include <QCursor>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QSet>
@@ -27,15 +28,26 @@ protected:
         link->setGeometry(10, 10, 84, 15); // a nominal size, which the caption overrides
         link->setCaption(QStringLiteral("www.morvalen.example"));
         link->setTarget(QStringLiteral("https://www.morvalen.example/"));
+        pointOutside();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     void TearDown() override { StandInBrowser::instance().releaseAndClear(); }
 
-    // Pointer and buttons as the window system reports them to the window.
-    QWindow* handle() { return window.windowHandle(); }
+    // The X pointer itself moves, so that the enter and leave events come
+    // from the X server as they would for a user; returns once Qt has told
+    // the link whether it is under the pointer.
+    void pointTo(QPoint inWindow)
+    {
+        QCursor::setPos(window.mapToGlobal(inWindow));
+        const bool over = link->geometry().contains(inWindow);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return link->underMouse() == over; }, 5000)) << "pointer never reached the link";
+    }
+    void pointOutside() { QCursor::setPos(QPoint(700, 500)); }
     QPoint onLink() const { return link->geometry().center(); }
     QPoint offLink() const { return QPoint(200, 60); }
+    // The buttons, as the window system reports them to the window.
+    QWindow* handle() { return window.windowHandle(); }
 
     // The link colours that appear, pixel-exact, in the link's drawing.
     QSet<QRgb> drawnColours() const
@@ -109,7 +121,6 @@ TEST_F(HyperLink, IsBlueThenRedUnderThePointerAndFuchsiaOncePressed)
         QRgb colour;
     } steps[] = {
         {"shown", Nothing, blue},
-        {"pointer into the window", PointerOff, blue},
         {"pointer on", PointerOn, red},
         {"pointer off", PointerOff, blue},
         {"pointer on again", PointerOn, red},
@@ -122,8 +133,8 @@ TEST_F(HyperLink, IsBlueThenRedUnderThePointerAndFuchsiaOncePressed)
     for (const auto& step : steps) {
         switch (step.act) {
         case Nothing: break;
-        case PointerOn: QTest::mouseMove(handle(), onLink()); break;
-        case PointerOff: QTest::mouseMove(handle(), offLink()); break;
+        case PointerOn: pointTo(onLink()); break;
+        case PointerOff: pointTo(offLink()); break;
         case LeftPress: QTest::mousePress(handle(), Qt::LeftButton, {}, onLink()); break;
         case LeftRelease: QTest::mouseRelease(handle(), Qt::LeftButton, {}, onLink()); break;
         }
@@ -133,9 +144,21 @@ TEST_F(HyperLink, IsBlueThenRedUnderThePointerAndFuchsiaOncePressed)
     EXPECT_EQ(StandInBrowser::instance().settle(1), QStringList{link->target()});
 }
 
+TEST_F(HyperLink, ComesBackInItsLinkColourAfterItsWindowClosedUnderThePointer)
+{
+    pointTo(onLink());
+    ASSERT_EQ(link->textColor().rgb(), red);
+    window.close();
+    pointOutside(); // where no leave event reaches the closed window
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(link->textColor().rgb(), blue);
+    EXPECT_EQ(drawnColours(), QSet<QRgb>{blue});
+}
+
 TEST_F(HyperLink, OpensOnTheLeftPressAloneNotOnTheRelease)
 {
-    QTest::mouseMove(handle(), onLink());
+    pointTo(onLink());
     for (const Qt::MouseButton other : {Qt::RightButton, Qt::MiddleButton}) {
         QTest::mouseClick(handle(), other, {}, onLink());
         EXPECT_EQ(link->linkColor().rgb(), blue) << "after button " << other;
@@ -149,7 +172,7 @@ TEST_F(HyperLink, OpensOnTheLeftPressAloneNotOnTheRelease)
 
 TEST_F(HyperLink, ADoubleClickOpensOnceAndEachFurtherPressAgain)
 {
-    QTest::mouseMove(handle(), onLink());
+    pointTo(onLink());
     QTest::mouseDClick(handle(), Qt::LeftButton, {}, onLink());
     EXPECT_EQ(StandInBrowser::instance().settle(1).size(), 1);
     QTest::mouseClick(handle(), Qt::LeftButton, {}, onLink());
@@ -158,7 +181,7 @@ TEST_F(HyperLink, ADoubleClickOpensOnceAndEachFurtherPressAgain)
 
 TEST_F(HyperLink, OpeningDoesNotWaitForTheBrowser)
 {
-    QTest::mouseMove(handle(), onLink());
+    pointTo(onLink());
     QTest::mousePress(handle(), Qt::LeftButton, {}, onLink());
     // The press has returned; the browser has been asked and is still busy.
     EXPECT_EQ(StandInBrowser::instance().settle(1), QStringList{link->target()});
