@@ -9,6 +9,7 @@ run_packages=(
   qt6-base-dev qt6-qpa-plugins libqt6test6
   libjpeg62-turbo-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
   fonts-arphic-uming
+  xdg-utils
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev

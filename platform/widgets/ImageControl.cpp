@@ -1,5 +1,7 @@
 #include "ImageControl.h"
 
+#include "graphics/JpegDecoder.h"
+
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -45,6 +47,12 @@ void ImageControl::setCenter(bool on)
 {
     m_center = on;
     update();
+}
+
+void ImageControl::setPictureFile(const QString& path)
+{
+    m_picture.setBitmap(loadJpegFile(path));
+    m_pictureFile = path;
 }
 
 void ImageControl::pictureChanged()

@@ -20,6 +20,7 @@ class ImageControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool autoSize READ autoSize WRITE setAutoSize)
     Q_PROPERTY(bool center READ center WRITE setCenter)
+    Q_PROPERTY(QString pictureFile READ pictureFile WRITE setPictureFile)
 public:
     explicit ImageControl(QWidget* parent = nullptr);
 
@@ -34,6 +35,11 @@ public:
     void setAutoSize(bool on) { m_autoSize = on; }
     bool center() const { return m_center; }
     void setCenter(bool on);
+
+    // A picture kept with a form description: a JPEG file (usually a ":/"
+    // resource) decoded with the program's own JPEG library into the picture.
+    QString pictureFile() const { return m_pictureFile; }
+    void setPictureFile(const QString& path);
 
     void setPopupMenu(QMenu* menu) { m_popupMenu = menu; }
     QMenu* popupMenu() const { return m_popupMenu; }
@@ -64,6 +70,7 @@ private:
 
     Picture m_picture;
     QMenu* m_popupMenu = nullptr;
+    QString m_pictureFile;
     bool m_autoSize = false;
     bool m_center = false;
 };

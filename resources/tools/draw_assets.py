@@ -1,13 +1,15 @@
 #!/usr/bin/python3
-"""Draws Pintravo's program icon and button glyphs as 32 x 32 palette PNGs.
+"""Draws Pintravo's program icon and button glyphs as 32 x 32 palette PNGs,
+and the maker's logo for the About box as a 130 x 60 JPEG.
 
 Run it from anywhere with Debian's python3 (Pillow: python3-pil); it rewrites the
-files under resources/icons and resources/glyphs. Each glyph's background
-colour, the colour of its lower-left pixel, is stored as the transparent one.
+files under resources/icons and resources/glyphs, and the logo next to the About
+box's form description. Each glyph's background colour, the colour of its
+lower-left pixel, is stored as the transparent one.
 """
 from pathlib import Path
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFont
 
 HERE = Path(__file__).resolve().parent.parent
 WHITE = (255, 255, 255)
@@ -20,6 +22,8 @@ LETTERS = {
     "X": ["101", "101", "010", "101", "101"],
     "I": ["111", "010", "010", "010", "111"],
     "T": ["111", "010", "010", "010", "010"],
+    "O": ["111", "101", "101", "101", "111"],
+    "F": ["111", "100", "110", "100", "100"],
 }
 
 
@@ -117,6 +121,48 @@ def exit_glyph():
     return image, WHITE
 
 
+def off_glyph():
+    """A wall switch in its frame, the lever down, labelled OFF."""
+    image, d = canvas(LIGHT_GREY)
+    d.rectangle((4, 1, 27, 30), fill=(236, 236, 228), outline=(64, 64, 64))  # the frame
+    d.line((5, 2, 26, 2), fill=WHITE)
+    d.line((5, 2, 5, 29), fill=WHITE)
+    d.line((6, 29, 26, 29), fill=(150, 150, 144))
+    d.line((26, 3, 26, 29), fill=(150, 150, 144))
+    text(d, 10, 4, "OFF", (200, 0, 0))
+    d.rectangle((11, 11, 20, 27), fill=(40, 40, 40), outline=BLACK)  # the slot
+    d.rectangle((12, 19, 19, 26), fill=(210, 30, 30), outline=(110, 0, 0))  # the lever, down
+    d.line((13, 20, 18, 20), fill=(255, 120, 110))
+    return image, LIGHT_GREY
+
+
+LOGO_NAVY = (20, 40, 110)
+LOGO_TEAL = (0, 120, 170)
+LOGO_ORANGE = (255, 140, 0)
+
+
+def font(name, size):
+    try:
+        return ImageFont.truetype(f"/usr/share/fonts/truetype/dejavu/{name}", size)
+    except OSError:
+        return ImageFont.load_default()
+
+
+def logo():
+    """The maker's logo: a teal badge with a white M, the name and a rule."""
+    image = Image.new("RGB", (130, 60), WHITE)
+    d = ImageDraw.Draw(image)
+    for y in range(60):  # white at the top to a pale blue at the foot
+        shade = round(y * 18 / 59)
+        d.line((0, y, 129, y), fill=(255 - shade, 255 - shade // 2, 255))
+    d.rounded_rectangle((4, 4, 55, 55), radius=9, fill=LOGO_TEAL, outline=LOGO_NAVY, width=2)
+    d.line([(14, 43), (14, 16), (29, 34), (44, 16), (44, 43)], fill=WHITE, width=6, joint="curve")
+    d.rectangle((60, 31, 126, 35), fill=LOGO_ORANGE)
+    d.text((59, 9), "Morvalen", font=font("DejaVuSans-Bold.ttf", 13), fill=LOGO_NAVY)
+    d.text((61, 39), "SOFTWARE", font=font("DejaVuSans.ttf", 10), fill=(90, 90, 90))
+    return image
+
+
 def program_icon():
     """A red film strip over a pale orange page."""
     image, d = canvas(WHITE)
@@ -138,12 +184,15 @@ def main():
         "clipboard": (clipboard_glyph, 256),
         "about": (about_glyph, 16),
         "exit": (exit_glyph, 256),
+        "off": (off_glyph, 256),
     }
     for name, (draw, colours) in glyphs.items():
         image, background = draw()
         save(image, background, HERE / "glyphs" / f"{name}.png", colours)
     image, _ = program_icon()
     save(image, WHITE, HERE / "icons" / "pintravo.png")
+    # Baseline, full-resolution colour: the badge's edges stay clean.
+    logo().save(HERE / "forms" / "uAboutBox.ProgramIcon.jpg", quality=90, subsampling=0, progressive=False, optimize=False)
 
 
 if __name__ == "__main__":

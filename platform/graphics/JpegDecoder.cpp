@@ -1,0 +1,91 @@
+#include "JpegDecoder.h"
+
+#include "application/PlatformError.h"
+
+#include <QFile>
+
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE
+#include <jpeglib.h>
+
+namespace platform {
+
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which must not return.
+// The default one ends the process; this one jumps back into decode(), so a
+// bad picture becomes an ordinary failure.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf escape;
+};
+
+void errorExit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->escape, 1);
+}
+
+// Warnings and trace messages would go to stderr; a picture is shown without them.
+void outputMessage(j_common_ptr) {}
+
+// Everything that libjpeg can jump out of lives in this function, which holds
+// no object with a destructor: the jump skips nothing that needs cleaning up.
+// On failure returns the library's message code, or -1 when the pixels found no
+// memory; 0 on success.
+int decode(const QByteArray& data, QImage& pixels)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    cinfo.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = errorExit;
+    errors.base.output_message = outputMessage;
+
+    if (setjmp(errors.escape)) {
+        const int code = errors.base.msg_code;
+        jpeg_destroy_decompress(&cinfo);
+        return code;
+    }
+
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB; // greyscale and YCbCr pictures alike
+    jpeg_start_decompress(&cinfo);
+
+    pixels = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
+    if (pixels.isNull()) {
+        jpeg_destroy_decompress(&cinfo);
+        return -1;
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels.scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return 0;
+}
+
+} // namespace
+
+Bitmap decodeJpeg(const QByteArray& data)
+{
+    QImage pixels;
+    const int failure = decode(data, pixels);
+    if (failure < 0)
+        throw PlatformError(QStringLiteral("Out of memory"));
+    if (failure > 0) // the program's one form for every failure of the JPEG library
+        throw PlatformError(QStringLiteral("JPEG error #%1").arg(failure));
+    return Bitmap::adopt(std::move(pixels), PixelFormat::Bgr24); // a 24-bit picture, like the file's
+}
+
+Bitmap loadJpegFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlatformError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return decodeJpeg(file.readAll());
+}
+
+} // namespace platform
