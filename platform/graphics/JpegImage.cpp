@@ -214,8 +214,9 @@ JpegStream TJPEGImage::compress() const
     c.errors.pub.emit_message = dropMessage;
     c.errors.pub.output_message = dropOutput;
 
-    // A screen picture at quality 90 rarely takes more than a bit per pixel.
-    c.dest.capacity = size_t(width) * size_t(height) / 8 + 4096;
+    // A screen picture at quality 90 rarely takes more than four bits a
+    // pixel; pages of the buffer that are never written cost nothing.
+    c.dest.capacity = size_t(width) * size_t(height) / 2 + 65536;
     c.dest.buffer = static_cast<unsigned char*>(std::malloc(c.dest.capacity));
     if (!c.dest.buffer)
         throw PlatformError(QStringLiteral("JPEG error #%1").arg(int(JERR_OUT_OF_MEMORY)));
