@@ -108,7 +108,8 @@ void PicturePreviewPane::showPreviewWindow()
     layout->addWidget(scroll);
 
     // At full size where the screen allows, else as much as fits.
-    QSize size = m_picture.size() + QSize(4, 4);
+    const int frame = 2 * scroll->frameWidth() + 2;
+    QSize size = m_picture.size() + QSize(frame, frame);
     if (const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() * 3 / 4);
     window.resize(size.expandedTo(QSize(160, 120)));

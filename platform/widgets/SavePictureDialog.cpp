@@ -49,6 +49,9 @@ SavePictureDialog::SavePictureDialog(QWidget* parent)
     // of its own on the right, beside the file list and the name box.
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    // Room for the file list's columns beside the pane; the user's own size
+    // is kept from one showing to the next.
+    resize(sizeHint().expandedTo(QSize(800, 460)));
 
     connect(this, &QFileDialog::currentChanged, m_preview, &PicturePreviewPane::showFile);
     connect(this, &QFileDialog::filterSelected, this, &SavePictureDialog::followFileType);
