@@ -1,11 +1,13 @@
 #include "Unit1.h"
 
 #include "MakerInfo.h"
+#include "SaveFormat.h"
 #include "about/uAboutBox.h"
 #include "application/Application.h"
 #include "application/Clipboard.h"
 #include "application/DisplaySync.h"
 #include "application/MessageBox.h"
+#include "graphics/JpegImage.h"
 #include "picker/Unit2.h"
 #include "screen/ScreenSource.h"
 
@@ -23,6 +25,7 @@ TForm1::TForm1()
     StatusPanel2->setText(QString::fromUtf8(maker::Contact));
 
     platform::wire(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    platform::wire(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
     platform::wire(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
     platform::wire(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
     platform::wire(Image1, &platform::ImageControl::mouseDown, this, &TForm1::Image1MouseDown);
@@ -67,6 +70,33 @@ void TForm1::SpeedButton1Click(QObject*)
     if (Form2->ShowModal() == platform::mrOk)
         setWindowState(Qt::WindowNoState);
     Show();
+}
+
+void TForm1::SpeedButton2Click(QObject*)
+{
+    // Read directly: the bitmap accessor would create an empty picture. An
+    // empty one is treated alike, so that no zero-byte file is ever written.
+    const platform::Bitmap* graphic = Image1->picture().graphic();
+    if (!graphic || graphic->isEmpty())
+        return;
+    if (!SavePictureDialog1->Execute())
+        return;
+
+    const QString name = SavePictureDialog1->FileName();
+    switch (saveFormatFor(name.toUtf8().toStdString())) {
+    case SaveFormat::Bmp:
+        Image1->picture().SaveToFile(name);
+        break;
+    case SaveFormat::Jpeg: {
+        platform::TJPEGImage jpeg;
+        jpeg.Assign(Image1->picture().bitmap());
+        jpeg.SaveToFile(name);
+        break;
+    }
+    case SaveFormat::Unsupported:
+        platform::ShowMessage(QStringLiteral("对不起，暂时不支持其它格式!"));
+        break;
+    }
 }
 
 void TForm1::SpeedButton4Click(QObject*)

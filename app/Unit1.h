@@ -20,6 +20,7 @@ public:
 
     void FormCreate(QObject* Sender);
     void SpeedButton1Click(QObject* Sender);
+    void SpeedButton2Click(QObject* Sender);
     void SpeedButton4Click(QObject* Sender);
     void SpeedButton5Click(QObject* Sender);
     void Image1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);

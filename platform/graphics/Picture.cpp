@@ -1,5 +1,7 @@
 #include "Picture.h"
 
+#include "BmpFile.h"
+
 namespace platform {
 
 const Bitmap& Picture::bitmap()
@@ -13,6 +15,12 @@ void Picture::setBitmap(const Bitmap& bitmap)
 {
     m_bitmap = bitmap;
     emit changed();
+}
+
+void Picture::SaveToFile(const QString& fileName) const
+{
+    if (m_bitmap)
+        saveBmpFile(*m_bitmap, fileName);
 }
 
 } // namespace platform

@@ -23,6 +23,9 @@ public:
 
     void setBitmap(const Bitmap& bitmap);
 
+    // Writes the graphic as a BMP file (see saveBmpFile); nothing without one.
+    void SaveToFile(const QString& fileName) const;
+
 signals:
     void changed();
 

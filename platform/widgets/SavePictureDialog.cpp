@@ -1,0 +1,117 @@
+#include "SavePictureDialog.h"
+
+#include "PicturePreview.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+
+// "*.jpg;*.jpeg" → "jpg"; "*" or "*.*" → "".
+QString extensionOf(const QString& pattern)
+{
+    QString first = pattern.section(QLatin1Char(';'), 0, 0).trimmed();
+    const qsizetype dot = first.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        first = first.mid(dot + 1);
+    while (first.startsWith(QLatin1Char('*')))
+        first.remove(0, 1);
+    if (first.contains(QLatin1Char('*')) || first.contains(QLatin1Char('?')))
+        return {};
+    return first;
+}
+
+// Where the dialog opens before the user has chosen a name.
+QString initialFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
+} // namespace
+
+SavePictureDialog::SavePictureDialog(QWidget* parent)
+    : QFileDialog(parent)
+    , m_preview(new PicturePreviewPane(this))
+{
+    setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setSizeGripEnabled(true);
+
+    // Qt's own dialog lays itself out on a grid: the pane becomes a column
+    // of its own on the right, beside the file list and the name box.
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    // Room for the file list's columns beside the pane; the user's own size
+    // is kept from one showing to the next.
+    resize(sizeHint().expandedTo(QSize(800, 460)));
+
+    connect(this, &QFileDialog::currentChanged, m_preview, &PicturePreviewPane::showFile);
+    connect(this, &QFileDialog::filterSelected, this, &SavePictureDialog::followFileType);
+}
+
+void SavePictureDialog::SetFilter(const QString& filter)
+{
+    m_filter = filter;
+    m_patterns.clear();
+    QStringList nameFilters;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        const QString& pattern = parts[i + 1];
+        m_patterns.append(pattern);
+        // Qt filters on the patterns in the last brackets: add them unless
+        // the description already ends with them.
+        const QString bracketed = QLatin1Char('(') + QString(pattern).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+        nameFilters.append(description.endsWith(bracketed) ? description : description + QLatin1Char(' ') + bracketed);
+    }
+    setNameFilters(nameFilters);
+}
+
+void SavePictureDialog::followFileType(const QString& nameFilter)
+{
+    const qsizetype index = nameFilters().indexOf(nameFilter);
+    QString extension = extensionOf(m_patterns.value(index));
+    if (extension.isEmpty())
+        extension = extensionOf(m_defaultExt);
+    setDefaultSuffix(extension);
+}
+
+bool SavePictureDialog::Execute()
+{
+    const QStringList filters = nameFilters();
+    if (!filters.isEmpty()) {
+        const QString preselected = filters.value(qBound(1, m_filterIndex, int(filters.size())) - 1);
+        selectNameFilter(preselected);
+        followFileType(preselected);
+    } else {
+        setDefaultSuffix(extensionOf(m_defaultExt));
+    }
+
+    if (m_fileName.isEmpty()) {
+        setDirectory(initialFolder());
+        selectFile(QString());
+    } else {
+        const QFileInfo previous(m_fileName);
+        setDirectory(previous.absolutePath());
+        selectFile(previous.fileName());
+    }
+    m_preview->showFile(QFileInfo(m_fileName).isFile() ? m_fileName : QString());
+
+    if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
+        return false;
+    m_fileName = selectedFiles().constFirst();
+    const qsizetype type = nameFilters().indexOf(selectedNameFilter());
+    if (type >= 0)
+        m_filterIndex = int(type) + 1;
+    return true;
+}
+
+} // namespace platform
