@@ -14,6 +14,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool xclip trayer openbox
   python3-pil imagemagick libjpeg-turbo-progs
+  dpkg-dev desktop-file-utils appstream
 )
 
 packages=("${run_packages[@]}")
