@@ -8,6 +8,10 @@ int main(int argc, char** argv)
 {
     platform::Application application(argc, argv);
     Application->Initialize();
+    // The version record, where desktop tools look for it.
+    QCoreApplication::setApplicationName(QString::fromUtf8(maker::Product));
+    QCoreApplication::setOrganizationName(QString::fromUtf8(maker::Name));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(maker::Version));
     Application->setTitle(QString::fromUtf8(maker::Title));
     Application->CreateForm(Form1);
     Application->CreateForm(AboutBox);

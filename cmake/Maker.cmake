@@ -18,3 +18,8 @@ string(REGEX REPLACE "^[a-z]+://([^/]+).*$" "\\1" PINTRAVO_ABOUT_MAIN_SITE "${PI
 string(REGEX REPLACE "^[a-z]+://([^/]+).*$" "\\1" PINTRAVO_ABOUT_SECOND_SITE "${PINTRAVO_SECOND_URL}")
 set(PINTRAVO_ABOUT_THIRD_SITE  "bbs.morvalen.example")
 set(PINTRAVO_ABOUT_TELEPHONE   "电话: 000-5550-0100/0101")
+
+# Desktop integration: the application's id (reverse domain of the maker's
+# address) and the date of this version.
+set(PINTRAVO_APP_ID         "example.morvalen.Pintravo")
+set(PINTRAVO_RELEASE_DATE   "2026-12-15")

@@ -16,6 +16,7 @@ test_packages=(
   xvfb xauth x11-utils x11-xserver-utils xdotool xclip trayer openbox
   python3-pil imagemagick libjpeg-turbo-progs
   xfce4-clipman
+  dpkg-dev desktop-file-utils appstream
 )
 
 packages=("${run_packages[@]}")
