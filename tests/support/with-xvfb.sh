@@ -44,6 +44,10 @@ fi
 export DISPLAY=":$(head -n1 "$work/display")"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+# No session bus: the program under test must not reach the desktop's (its tray
+# icon would register there instead of docking in trayer), and libdbus leaks
+# when it tries to start one.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 
 wait_for() { # wait_for <what> <command...>: up to 10 s
   local what=$1; shift
