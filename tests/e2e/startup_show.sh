@@ -28,14 +28,14 @@ stop_pintravo
 
 # -iconic: only the icon.
 start_pintravo -iconic
-sleep 1 # time for a window that should not come to come
+sleep 1 # time enough for a window to show, were there one
 [[ -z "$(visible_titles)" ]] || fail "-iconic showed a window: $(visible_titles)"
 no_window_of_ours_in_client_list || fail "-iconic left a taskbar entry"
 expect_menu "on off on" "started with -iconic"
 click_icon
 wait_until 5 find_main || fail "the main window was never made"
 wait_until 5 is_shown "$MAIN" || fail "a left click did not show the main window after -iconic"
-wm_state "$MAIN" | grep -qE '_NET_WM_STATE_(HIDDEN|MAXIMIZED)' && fail "the main window is not in the normal state: $(wm_state "$MAIN")"
+wait_until 5 is_normal "$MAIN" || fail "the main window is not in the normal state: $(wm_state "$MAIN")"
 [[ "$(frame_position "$MAIN")" == "$first_place" ]] || fail "the main window is at $(frame_position "$MAIN"), not at $first_place as after a normal start"
 expect_menu "off on on" "after the first show"
 stop_pintravo

@@ -73,7 +73,7 @@ expect_menu "on off on" "after windowminimize"
 click_icon
 wait_until 5 is_shown "$MAIN" || fail "a left click did not bring back the minimised window"
 wait_until 5 is_active "$MAIN" || fail "the restored window is not active"
-wm_state "$MAIN" | grep -q _NET_WM_STATE_HIDDEN && fail "the restored window is still minimised"
+wait_until 5 is_normal "$MAIN" || fail "the restored window is not in the normal state: $(wm_state "$MAIN")"
 [[ "$(position "$MAIN")" == "$home" ]] || fail "the restored window is at $(position "$MAIN"), not $home"
 expect_menu "off on on" "after restoring"
 
@@ -85,8 +85,8 @@ xdotool windowminimize "$MAIN"
 wait_until 5 is_hidden "$MAIN" || fail "windowminimize did not hide the maximised window"
 click_icon
 wait_until 5 is_shown "$MAIN" || fail "a left click did not bring back the maximised window"
-sleep 0.3
-is_maximized "$MAIN" || fail "the window came back not maximised: $(wm_state "$MAIN")"
+maximised_again() { is_maximized "$MAIN" && ! is_minimised "$MAIN"; }
+wait_until 5 maximised_again || fail "the window came back not maximised: $(wm_state "$MAIN")"
 
 # The main picture's context menu is the same menu.
 xdotool mousemove --window "$MAIN" 20 90 click 3

@@ -20,7 +20,7 @@ wait_until 5 picker_active || fail "the picker did not come up"
 sleep 0.3 # let it settle full screen before the drag
 xdotool mousemove 100 100 mousedown 1 mousemove 150 140 mousemove 200 180 mouseup 1
 wait_until 5 is_shown "$MAIN" || fail "the main window did not come back after the capture"
-wm_state "$MAIN" | grep -q _NET_WM_STATE_HIDDEN && fail "the main window came back minimised"
+wait_until 5 is_normal "$MAIN" || fail "the main window came back not in the normal state: $(wm_state "$MAIN")"
 sleep 0.3
 is_shown "$MAIN" || fail "the main window went to the tray after the capture"
 expect_menu "off on on" "after the capture"

@@ -55,6 +55,8 @@ is_mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 in_client_list() { xprop -root _NET_CLIENT_LIST | grep -qw "$(hex "$1")"; }
 wm_state() { xprop -id "$1" _NET_WM_STATE; }
 is_maximized() { wm_state "$1" | grep -q _NET_WM_STATE_MAXIMIZED_VERT && wm_state "$1" | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
+is_minimised() { wm_state "$1" | grep -q _NET_WM_STATE_HIDDEN; }
+is_normal() { ! wm_state "$1" | grep -qE '_NET_WM_STATE_(HIDDEN|MAXIMIZED)'; }
 is_active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
 is_shown() { is_mapped "$1" && in_client_list "$1"; }
 is_hidden() { ! is_mapped "$1" && ! in_client_list "$1"; }
