@@ -42,7 +42,9 @@ start_pintravo() {
   PINTRAVO_LOG="$SHOTS/pintravo.log"
   "$PINTRAVO" "$@" >"$PINTRAVO_LOG" 2>&1 &
   PINTRAVO_PID=$!
-  trap 'status=$?; kill $PINTRAVO_PID 2>/dev/null; wait $PINTRAVO_PID 2>/dev/null || true; exit $status' EXIT
+  # On success the screenshots and logs go; after a failure they stay for a look.
+  trap 'status=$?; kill $PINTRAVO_PID 2>/dev/null; wait $PINTRAVO_PID 2>/dev/null || true
+        [[ $status == 0 ]] && rm -rf "$SHOTS"; exit $status' EXIT
   wait_until 10 find_icon || fail "the tray icon did not dock"
   ICON=$(find_icon)
   MAIN=$(xdotool search --name '^Pintravo V2\.0$' 2>/dev/null | head -n1 || true)
