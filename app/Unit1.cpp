@@ -1,15 +1,18 @@
 #include "Unit1.h"
 
-#include "MakerInfo.h"
-#include "SaveFormat.h"
 #include "about/uAboutBox.h"
 #include "application/Application.h"
 #include "application/Clipboard.h"
 #include "application/DisplaySync.h"
 #include "application/MessageBox.h"
+#include "application/ShellOpen.h"
+#include "application/TaskbarIcon.h"
 #include "graphics/JpegImage.h"
+#include "MakerInfo.h"
 #include "picker/Unit2.h"
+#include "SaveFormat.h"
 #include "screen/ScreenSource.h"
+#include "TrayState.h"
 
 #include <chrono>
 #include <thread>
@@ -33,11 +36,24 @@ TForm1::TForm1()
     platform::wire(Image1, &platform::ImageControl::mouseUp, this, &TForm1::Image1MouseUp);
     platform::wire(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
 
+    // The tray icon shows the window's own icon and caption as its tip.
+    antTaskbarIcon1 = new platform::TaskbarIcon(this);
+    antTaskbarIcon1->setIcon(windowIcon());
+    antTaskbarIcon1->setHint(windowTitle());
+    antTaskbarIcon1->setPopupMenu(PopupMenu1);
+    antTaskbarIcon1->setVisible(true);
+    Image1->setPopupMenu(PopupMenu1);
+    platform::wire(antTaskbarIcon1, &platform::TaskbarIcon::click, this, &TForm1::N1Click);
+    platform::wire(N1, &QAction::triggered, this, &TForm1::N1Click);
+    platform::wire(N2, &QAction::triggered, this, &TForm1::N2Click);
+    platform::wire(N3, &QAction::triggered, this, &TForm1::N3Click);
+
     platform::guarded([this] { FormCreate(this); });
 }
 
 void TForm1::FormCreate(QObject*)
 {
+    Application->OnMinimize = [this](QObject* Sender) { N2Click(Sender); };
     Application->setHintColor(QColor(0, 255, 0));
 }
 
@@ -143,4 +159,27 @@ void TForm1::SpeedButton3Click(QObject*)
     }
     platform::clipboard().Assign(*picture);
     platform::ShowMessage(QStringLiteral("已成功复制到剪帖板！"));
+}
+
+void TForm1::N1Click(QObject*)
+{
+    N2->setEnabled(TrayState::n2Enabled(TrayState::Shown));
+    N1->setEnabled(TrayState::n1Enabled(TrayState::Shown));
+    // On X the main window is itself the program's taskbar entry: the entry
+    // comes back as the window does.
+    Application->Restore();
+    setVisible(true);
+}
+
+void TForm1::N2Click(QObject*)
+{
+    N2->setEnabled(TrayState::n2Enabled(TrayState::InTheTray));
+    N1->setEnabled(TrayState::n1Enabled(TrayState::InTheTray));
+    // Hiding the window takes its taskbar entry away with it.
+    setVisible(false);
+}
+
+void TForm1::N3Click(QObject*)
+{
+    platform::openUrl(QString::fromUtf8(maker::MainUrl));
 }

@@ -6,6 +6,7 @@
 
 namespace platform {
 class ImageControl;
+class TaskbarIcon;
 }
 
 // The main window: the command bar, the main picture (Image1's picture, the one
@@ -27,6 +28,15 @@ public:
     void Image1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
     void Image1MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void SpeedButton3Click(QObject* Sender);
+
+    // The tray: show the main window, hide it to the tray, open the maker's site.
+    void N1Click(QObject* Sender);
+    void N2Click(QObject* Sender);
+    void N3Click(QObject* Sender);
+
+    // In the tray from the window's creation to its destruction; its menu is
+    // PopupMenu1, also the context menu of Image1.
+    platform::TaskbarIcon* antTaskbarIcon1 = nullptr;
 
     using SelectionBand::x1;
     using SelectionBand::x2;

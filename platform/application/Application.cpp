@@ -6,10 +6,13 @@
 #include "widgets/Form.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QMessageBox>
 #include <QPalette>
 #include <QToolTip>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
 #include <cstring>
 
 platform::Application* Application = nullptr;
@@ -58,10 +61,16 @@ Application::Application(int& argc, char** argv)
 
 Application::~Application()
 {
-    for (auto it = m_forms.rbegin(); it != m_forms.rend(); ++it)
-        delete *it;
-    m_forms.clear();
+    deleteForms();
     ::Application = nullptr;
+}
+
+void Application::deleteForms()
+{
+    // The last created first. Each leaves the list before it goes.
+    while (!m_forms.isEmpty())
+        delete m_forms.takeLast();
+    m_mainForm = nullptr;
 }
 
 void Application::Initialize()
@@ -89,19 +98,124 @@ void Application::setTitle(const QString& title)
 void Application::setHintColor(const QColor& colour)
 {
     m_hintColor = colour;
+    if (!m_systemHintPalette)
+        m_systemHintPalette = QToolTip::palette();
     QPalette palette = QToolTip::palette();
     palette.setColor(QPalette::All, QPalette::ToolTipBase, colour);
     palette.setColor(QPalette::All, QPalette::Window, colour);
     QToolTip::setPalette(palette);
 }
 
+QPalette Application::systemHintPalette() const
+{
+    return m_systemHintPalette.value_or(QToolTip::palette());
+}
+
 void Application::adopt(Form* form)
 {
     m_forms.append(form);
+    // A window deleted by someone else leaves the list, so it is not deleted twice.
+    connect(form, &QObject::destroyed, this, [this, form] {
+        m_forms.removeOne(form);
+        if (m_mainForm == form) {
+            m_mainForm = nullptr;
+            m_minimized = false;
+        }
+    });
     if (!m_mainForm) {
         m_mainForm = form;
         connect(form, &Form::closed, this, &Application::Terminate);
+        form->installEventFilter(this); // the user's minimise and restore
     }
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_mainForm)
+        return QObject::eventFilter(watched, event);
+
+    if (watched == m_mainForm->windowHandle() && event->type() == QEvent::Expose) {
+        if (m_mainForm->windowHandle()->isExposed())
+            m_seenOnScreen = true;
+    } else if (watched == m_mainForm) {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (QWindow* window = m_mainForm->windowHandle())
+                window->installEventFilter(this); // its expose events, see below
+            break;
+        case QEvent::Hide:
+            if (!event->spontaneous())
+                m_seenOnScreen = false;
+            break;
+        case QEvent::WindowStateChange: {
+            const bool was = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+            const bool is = m_mainForm->windowState() & Qt::WindowMinimized;
+            if (!event->spontaneous()) {
+                // The program's own setWindowState(): never the user's
+                // minimise. When Qt brings a hidden minimised window back it
+                // may map it iconic first, and the window manager's report of
+                // that arrives later as a spontaneous minimise. So only a
+                // window seen on the screen since the program last changed
+                // its state can be minimised by the user.
+                if (was != is)
+                    m_seenOnScreen = false;
+            } else if (is && !was) {
+                if (m_seenOnScreen) {
+                    m_seenOnScreen = false;
+                    Minimize();
+                }
+            } else if (was && !is) {
+                m_minimized = false; // restored through the window manager
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Application::Minimize()
+{
+    if (m_minimized)
+        return;
+    m_minimized = true;
+    if (OnMinimize)
+        guarded([this] { OnMinimize(this); });
+}
+
+void Application::Restore()
+{
+    if (!m_minimized)
+        return;
+    m_minimized = false;
+    if (!m_mainForm)
+        return;
+    // Shown in the state it has, as the taskbar entry would come back
+    // minimised, then restored to the state it had before (normal, or
+    // maximised if it was) and made active. Clearing the minimised state of a
+    // window that is still hidden would make Qt map it at once, iconic.
+    m_mainForm->show();
+    m_mainForm->setWindowState((m_mainForm->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_mainForm->raise();
+    m_mainForm->activateWindow();
+    // Restored soon after it was hidden, the window may still be Qt's focus
+    // window; the window manager's focus then changes nothing in Qt's eyes,
+    // and the widgets would never hear that their window is active again.
+    if (QGuiApplication::focusWindow() == m_mainForm->windowHandle())
+        QApplication::setActiveWindow(m_mainForm);
+}
+
+void Application::BringToFront()
+{
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front)
+        front = m_mainForm;
+    if (!front || !front->isVisible() || front->isMinimized())
+        return;
+    front->raise();
+    front->activateWindow();
 }
 
 int Application::Run()
@@ -113,9 +227,10 @@ int Application::Run()
             m_mainForm->Show();
             break;
         case StartupShow::Minimized:
+            // Minimised in place of shown: the application's minimise runs,
+            // and the main window is not mapped at all.
             m_mainForm->setWindowState(Qt::WindowMinimized);
-            if (OnMinimize)
-                guarded([this] { OnMinimize(this); });
+            Minimize();
             break;
         case StartupShow::Normal:
             m_mainForm->Show();
@@ -123,10 +238,7 @@ int Application::Run()
         }
     }
     const int result = QApplication::exec();
-    for (auto it = m_forms.rbegin(); it != m_forms.rend(); ++it)
-        delete *it;
-    m_forms.clear();
-    m_mainForm = nullptr;
+    deleteForms();
     return result;
 }
 

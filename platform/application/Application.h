@@ -4,9 +4,11 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPalette>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QApplication;
@@ -38,6 +40,9 @@ public:
     // Every pop-up hint shows on this colour, from now on.
     void setHintColor(const QColor& colour);
     QColor HintColor() const { return m_hintColor; }
+    // The hint colours of the desktop, from before the program set its own:
+    // for tips the desktop would draw itself (the tray icon's).
+    QPalette systemHintPalette() const;
 
     // Creates a window of type T and stores it in `ref`. The first window
     // created this way is the main window: closing it ends the program.
@@ -59,19 +64,43 @@ public:
     // Raised when the user minimises the application (bound by the main window).
     std::function<void(QObject* sender)> OnMinimize;
 
+    // The application's minimise. The user minimising the main window through
+    // the window manager (minimise box, window menu, keyboard, taskbar) comes
+    // here; the program setting the window's state from code does not. Does
+    // nothing while the application is minimised already; otherwise raises
+    // OnMinimize.
+    void Minimize();
+    bool isMinimized() const { return m_minimized; }
+
+    // Does nothing unless the application is minimised. Otherwise the main
+    // window comes back shown, no longer minimised (maximised if it was),
+    // active, with the keyboard focus on the control that had it.
+    void Restore();
+
+    // Raises the window the user works in (a modal window that is open, else
+    // the main window) and makes it active, if it is on the screen.
+    void BringToFront();
+
     // Shows `failure` in the default error box: its text, the title as caption,
     // an error icon and an OK button.
     void ShowException(const std::exception& failure);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void adopt(Form* form);
+    void deleteForms();
 
     std::unique_ptr<QApplication> m_qt;
     QList<Form*> m_forms;
     Form* m_mainForm = nullptr;
     QString m_title;
     QColor m_hintColor;
+    std::optional<QPalette> m_systemHintPalette;
     StartupShow m_startupShow = StartupShow::Normal;
+    bool m_minimized = false;
+    bool m_seenOnScreen = false; // exposed since the program last hid it or changed its state
 };
 
 // Runs an event handler; a failure inside it ends the handler and is shown in

@@ -44,9 +44,10 @@ fi
 export DISPLAY=":$(head -n1 "$work/display")"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-# A private X server has no desktop session, so no session bus either: without
-# this, Qt's D-Bus thread tries to reach one and leaks what libdbus allocated
-# for it, which the sanitizer build reports.
+# A private X server has no desktop session, so no session bus either: the
+# program under test must not reach the desktop's (its tray icon would register
+# there instead of docking in trayer), and libdbus leaks when Qt tries to start
+# one, which the sanitizer build reports.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 
 wait_for() { # wait_for <what> <command...>: up to 10 s

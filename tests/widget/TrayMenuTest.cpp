@@ -1,0 +1,221 @@
+#include "FakeScreen.h"
+#include "MakerInfo.h"
+#include "about/uAboutBox.h"
+#include "app/TrayState.h"
+#include "app/Unit1.h"
+#include "application/Application.h"
+#include "application/TaskbarIcon.h"
+#include "picker/Unit2.h"
+
+#include <QDesktopServices>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Takes the web addresses the program asks the desktop to open.
+class Browser : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// The three windows as start-up makes them, the main window created through the
+// application object so that its minimise and restore apply.
+class TrayMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setScreenSource(std::make_unique<FakeScreen>(platform::Bitmap(320, 240)));
+        Application->CreateForm(Form1);
+        AboutBox = new TAboutBox;
+        Form2 = new TForm2(Form1->Image1->picture());
+        // Count the minimise events on the way to N2Click.
+        auto bound = Application->OnMinimize;
+        ASSERT_TRUE(bound);
+        Application->OnMinimize = [this, bound](QObject* sender) {
+            ++minimiseEvents;
+            bound(sender);
+        };
+        connect(Form1->antTaskbarIcon1, &platform::TaskbarIcon::click, [this] { ++iconClicks; });
+        QDesktopServices::setUrlHandler("http", &browser, "open");
+        QDesktopServices::setUrlHandler("https", &browser, "open");
+        Form1->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    }
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler("http");
+        QDesktopServices::unsetUrlHandler("https");
+        Application->OnMinimize = nullptr;
+        delete Form2;
+        delete AboutBox;
+        delete Form1;
+        Form1 = nullptr;
+        Form2 = nullptr;
+        AboutBox = nullptr;
+        platform::setScreenSource(nullptr);
+    }
+
+    static void connect(platform::TaskbarIcon* icon, void (platform::TaskbarIcon::*signal)(), std::function<void()> slot)
+    {
+        QObject::connect(icon, signal, icon, slot);
+    }
+
+    void emitFromIcon(QSystemTrayIcon::ActivationReason reason)
+    {
+        QSystemTrayIcon* icon = Form1->antTaskbarIcon1->findChild<QSystemTrayIcon*>();
+        ASSERT_NE(icon, nullptr);
+        emit icon->activated(reason);
+    }
+
+    // What the window shows: Shown, In the tray, or something the table does not have.
+    std::optional<TrayState::State> shownState() const
+    {
+        for (const TrayState::State state : {TrayState::Shown, TrayState::InTheTray}) {
+            if (Form1->isVisible() == (state == TrayState::Shown) && Form1->N1->isEnabled() == TrayState::n1Enabled(state)
+                && Form1->N2->isEnabled() == TrayState::n2Enabled(state) && Form1->N3->isEnabled() == TrayState::n3Enabled(state))
+                return state;
+        }
+        return std::nullopt;
+    }
+
+    void enter(TrayState::State state)
+    {
+        Form1->setWindowState(Qt::WindowNoState);
+        Form1->N1Click(nullptr);
+        if (state == TrayState::InTheTray)
+            Form1->N2Click(nullptr);
+        ASSERT_EQ(shownState(), state);
+    }
+
+    Browser browser;
+    int minimiseEvents = 0;
+    int iconClicks = 0;
+};
+
+TEST_F(TrayMenu, TheIconAndTheMenuComeWithTheMainWindow)
+{
+    platform::TaskbarIcon* icon = Form1->antTaskbarIcon1;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->shownTip(), "Pintravo V2.0");
+    EXPECT_EQ(icon->popupMenu(), Form1->PopupMenu1);
+    EXPECT_EQ(Form1->Image1->popupMenu(), Form1->PopupMenu1);
+    EXPECT_EQ(Form1->findChild<QSystemTrayIcon*>()->icon().cacheKey(), Form1->windowIcon().cacheKey());
+
+    const QList<QAction*> entries = Form1->PopupMenu1->actions();
+    ASSERT_EQ(entries, (QList<QAction*>{Form1->N1, Form1->N2, Form1->N3}));
+    EXPECT_EQ(Form1->N1->text(), QString::fromUtf8("显示主窗口"));
+    EXPECT_EQ(Form1->N2->text(), QString::fromUtf8("最小化显示"));
+    EXPECT_EQ(Form1->N3->text(), QString::fromUtf8("登陆Morvalen网"));
+    for (QAction* entry : entries) {
+        EXPECT_TRUE(entry->shortcut().isEmpty());
+        EXPECT_TRUE(entry->icon().isNull());
+    }
+    EXPECT_EQ(shownState(), TrayState::Shown);
+}
+
+TEST_F(TrayMenu, EachEventDoesWhatTheTrayTableSays)
+{
+    using Event = TrayState::Event;
+    struct Way {
+        Event event;
+        std::function<void()> fire;
+    };
+    const Way ways[] = {
+        {Event::PickN1, [] { Form1->N1->trigger(); }}, // a disabled entry does not trigger
+        {Event::PickN2, [] { Form1->N2->trigger(); }},
+        {Event::PickN3, [] { Form1->N3->trigger(); }},
+        {Event::TrayClick, [this] { emitFromIcon(QSystemTrayIcon::Trigger); }},
+        {Event::TrayDoubleClick, [this] { emitFromIcon(QSystemTrayIcon::DoubleClick); }},
+        {Event::CodeMinimise, [] { Form1->setWindowState(Qt::WindowMinimized); }},
+    };
+    for (const TrayState::State from : {TrayState::Shown, TrayState::InTheTray}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(testing::Message() << "from " << from << ", event " << int(way.event));
+            enter(from);
+            const int clicks = iconClicks;
+            const qsizetype opened = browser.opened.size();
+            way.fire();
+            const TrayState::Step step = TrayState::on(from, way.event);
+            EXPECT_EQ(shownState(), step.next);
+            EXPECT_EQ(browser.opened.size() - opened, step.handler == TrayState::Handler::N3Click ? 1 : 0);
+            if (way.event == Event::TrayClick || way.event == Event::TrayDoubleClick) {
+                EXPECT_EQ(iconClicks - clicks, step.handler == TrayState::Handler::N1Click ? 1 : 0);
+            }
+        }
+    }
+    EXPECT_EQ(minimiseEvents, 0); // neither the menu nor a minimise from code is the user's minimise
+}
+
+TEST_F(TrayMenu, ADoubleClickOnTheIconShowsTheWindowOnce)
+{
+    Form1->N2Click(nullptr);
+    emitFromIcon(QSystemTrayIcon::Trigger);     // the double click's first press
+    emitFromIcon(QSystemTrayIcon::DoubleClick); // and its notice
+    EXPECT_EQ(iconClicks, 1);
+    EXPECT_EQ(shownState(), TrayState::Shown);
+}
+
+TEST_F(TrayMenu, TheUsersMinimiseHidesToTheTrayOnceAndTheIconBringsItBackNormal)
+{
+    Form1->move(40, 30);
+    const QPoint place = Form1->pos();
+    Form1->setWindowState(Qt::WindowMinimized); // as the window manager does
+    Application->Minimize();
+    EXPECT_EQ(minimiseEvents, 1);
+    EXPECT_TRUE(Application->isMinimized());
+    EXPECT_EQ(shownState(), TrayState::InTheTray);
+
+    Application->Minimize(); // minimised already: no second N2Click
+    EXPECT_EQ(minimiseEvents, 1);
+
+    emitFromIcon(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(Application->isMinimized());
+    EXPECT_EQ(shownState(), TrayState::Shown);
+    EXPECT_FALSE(Form1->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(Form1->pos(), place);
+
+    // Minimised from a maximised window, it comes back maximised.
+    Form1->setWindowState(Qt::WindowMaximized);
+    Form1->setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+    Application->Minimize();
+    EXPECT_EQ(minimiseEvents, 2);
+    Form1->N1->trigger();
+    EXPECT_EQ(Form1->windowState() & ~Qt::WindowActive, Qt::WindowMaximized);
+    EXPECT_EQ(shownState(), TrayState::Shown);
+}
+
+TEST_F(TrayMenu, HidingWithN2AndShowingKeepsThePlaceAndTheState)
+{
+    Form1->move(70, 50);
+    const QPoint place = Form1->pos();
+    Form1->N2->trigger();
+    EXPECT_FALSE(Application->isMinimized()); // N2 hides, it does not minimise
+    Form1->N1->trigger();
+    EXPECT_EQ(Form1->pos(), place);
+    EXPECT_EQ(Form1->windowState() & ~Qt::WindowActive, Qt::WindowNoState);
+
+    Form1->setWindowState(Qt::WindowMaximized);
+    Form1->N2->trigger();
+    emitFromIcon(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(Form1->windowState() & ~Qt::WindowActive, Qt::WindowMaximized);
+}
+
+TEST_F(TrayMenu, N3OpensTheMakersMainAddressAndChangesNothing)
+{
+    Form1->N3->trigger();
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened[0], QUrl(QString::fromUtf8(maker::MainUrl)));
+    EXPECT_EQ(shownState(), TrayState::Shown);
+}
+
+} // namespace
+
+#include "TrayMenuTest.moc"
