@@ -33,7 +33,7 @@ find_icon() {
   panel=$(xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}')
   [[ -n "$panel" ]] || return 1
   local icon
-  icon=$(xwininfo -tree -id "$panel" | awk '/\("pintravo" "pintravo"\)/ {print $1; exit}')
+  icon=$(xwininfo -tree -id "$panel" | awk '/\("pintravo" "[Pp]intravo"\)/ {print $1; exit}')
   [[ -n "$icon" ]] || return 1
   printf '%d\n' "$icon"
 }
@@ -75,7 +75,7 @@ find_menu() {
   local id
   for id in $(xdotool search --onlyvisible --class pintravo 2>/dev/null); do
     [[ "$id" == "$ICON" || "$id" == "${MAIN:-}" ]] && continue
-    [[ "$(xdotool getwindowname "$id")" == pintravo ]] || continue
+    name=$(xdotool getwindowname "$id"); [[ "${name,,}" == pintravo ]] || continue
     xwininfo -all -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
     MENU=$id
     return 0
