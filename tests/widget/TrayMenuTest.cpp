@@ -1,4 +1,5 @@
 #include "FakeScreen.h"
+#include "UrlRecorder.h"
 #include "MakerInfo.h"
 #include "about/uAboutBox.h"
 #include "app/TrayState.h"
@@ -15,15 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Takes the web addresses the program asks the desktop to open.
-class Browser : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 // The three windows as start-up makes them, the main window created through the
 // application object so that its minimise and restore apply.
@@ -94,7 +86,7 @@ protected:
         ASSERT_EQ(shownState(), state);
     }
 
-    Browser browser;
+    UrlRecorder browser;
     int minimiseEvents = 0;
     int iconClicks = 0;
 };
@@ -218,4 +210,3 @@ TEST_F(TrayMenu, N3OpensTheMakersMainAddressAndChangesNothing)
 
 } // namespace
 
-#include "TrayMenuTest.moc"
