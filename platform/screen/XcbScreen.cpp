@@ -1,5 +1,6 @@
 #include "XcbScreen.h"
 
+#include "PrimaryMonitor.h"
 #include "ShmSegmentPool.h"
 #include "application/PlatformError.h"
 
@@ -23,21 +24,16 @@ ReplyPtr<Reply> own(Reply* reply)
     return ReplyPtr<Reply>(reply, &std::free);
 }
 
-// The monitor RandR 1.5 flags as primary, else the first one; empty without RandR 1.5.
-QRect primaryFromMonitors(xcb_connection_t* c, xcb_window_t root)
+// The monitors RandR 1.5 lists, in its order; none without RandR 1.5.
+QList<MonitorInfo> listMonitors(xcb_connection_t* c, xcb_window_t root)
 {
+    QList<MonitorInfo> list;
     auto monitors = own(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
     if (!monitors)
-        return {};
-    QRect first;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
-        const QRect rect(it.data->x, it.data->y, it.data->width, it.data->height);
-        if (it.data->primary)
-            return rect;
-        if (first.isNull())
-            first = rect;
-    }
-    return first;
+        return list;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem; xcb_randr_monitor_info_next(&it))
+        list.append({QRect(it.data->x, it.data->y, it.data->width, it.data->height), it.data->primary != 0});
+    return list;
 }
 
 // The CRTC of the output that RandR names primary; empty when there is none.
@@ -149,12 +145,11 @@ int XcbScreen::bytesPerLine(int width) const
 
 QRect XcbScreen::primaryMonitor()
 {
-    QRect rect = primaryFromMonitors(m_connection, m_screen->root);
-    if (rect.isEmpty())
-        rect = primaryFromOutput(m_connection, m_screen->root);
-    if (rect.isEmpty())
-        rect = QRect(QPoint(0, 0), virtualDesktop());
-    return rect;
+    const QList<MonitorInfo> monitors = listMonitors(m_connection, m_screen->root);
+    for (const MonitorInfo& monitor : monitors)
+        if (monitor.primary && !monitor.rect.isEmpty())
+            return monitor.rect; // the usual case: no more questions to the server
+    return choosePrimaryMonitor(monitors, primaryFromOutput(m_connection, m_screen->root), virtualDesktop());
 }
 
 QSize XcbScreen::virtualDesktop()
