@@ -46,9 +46,11 @@ void TForm1::CopyScreenToBmp(platform::ImageControl* Image)
 void TForm1::SpeedButton1Click(QObject*)
 {
     // Minimised from code: the window alone, not the application.
+    const platform::WindowOnScreen onScreen(this);
     setWindowState(Qt::WindowMinimized);
     hide();
-    platform::syncWithDisplay(); // really off the screen before the wait starts
+    // Really off the screen, window manager's frame included, before the wait.
+    onScreen.waitUntilOffScreen();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     try {
