@@ -58,13 +58,13 @@ void TForm1::SpeedButton1Click(QObject*)
     } catch (...) {
         // Never leave the user without a window: back in the normal state, and
         // the failure goes on to the error box.
-        setWindowState(Qt::WindowNoState);
+        SetWindowState(Qt::WindowNoState);
         Show();
         throw;
     }
 
     if (Form2->ShowModal() == platform::mrOk)
-        setWindowState(Qt::WindowNoState);
+        SetWindowState(Qt::WindowNoState); // hidden: recorded, shown by Show()
     Show();
 }
 

@@ -2,6 +2,7 @@
 
 #include "FrameExtents.h"
 #include "Placement.h"
+#include "WindowHints.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -50,6 +51,13 @@ void Form::Show()
     raise();
     if (!(windowState() & Qt::WindowMinimized))
         activateWindow();
+}
+
+void Form::SetWindowState(Qt::WindowStates state)
+{
+    if (isHidden())
+        setInitialStateHint(this, state & Qt::WindowMinimized);
+    setWindowState(state);
 }
 
 void Form::showEvent(QShowEvent* event)

@@ -29,6 +29,10 @@ public:
     // Shows the window in the state it records and brings it to the front.
     void Show();
 
+    // Sets the window state. A hidden window records it and shows in it at the
+    // next Show.
+    void SetWindowState(Qt::WindowStates state);
+
     // Centre on the virtual desktop at the first showing. With a designed frame
     // size, the window's outer frame gets that size and is what is centred; the
     // client area is what the frame leaves.
