@@ -55,6 +55,7 @@ wait_for() { # wait_for <what> <command...>: up to 10 s
 if [[ $wm == 1 ]]; then
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   pids+=($!)
+  export WITH_XVFB_WM_PID=$! # for tests that hold the window manager up
   wait_for "openbox" xprop -root _NET_SUPPORTING_WM_CHECK || exit 1
   wait_for "openbox" bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || exit 1
 fi
