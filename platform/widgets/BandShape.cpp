@@ -47,12 +47,14 @@ void BandShape::frame(const QRect& rect, const ImageControl& image, bool visible
         hide();
         return;
     }
+    // The logical pixels that hold the frame, in the parent's coordinates.
     const qreal ratio = image.pixelRatio();
+    const QPoint parentAt = parentWidget() ? parentWidget()->mapTo(window(), QPoint(0, 0)) : QPoint(0, 0);
     const int left = int(std::floor(m_bounds.left() / ratio));
     const int top = int(std::floor(m_bounds.top() / ratio));
     const int right = int(std::ceil((m_bounds.left() + m_bounds.width()) / ratio));
     const int bottom = int(std::ceil((m_bounds.top() + m_bounds.height()) / ratio));
-    const QRect logical(left, top, right - left, bottom - top);
+    const QRect logical(QPoint(left, top) - parentAt, QSize(right - left, bottom - top));
 
     // The widget covers only the frame, so a move repaints the strips the frame
     // leaves and enters, not the picture inside it.
@@ -74,10 +76,12 @@ void BandShape::paintEvent(QPaintEvent*)
     const qreal ratio = devicePixelRatioF();
     QPainter painter(this);
     painter.scale(1 / ratio, 1 / ratio); // device pixels from here on
-    const QRect inWidget = m_bounds.translated(-QPoint(qRound(x() * ratio), qRound(y() * ratio)));
+    // Where Qt paints this widget, which on a scaled display may lie between
+    // device pixels: the strips are placed so that they land on whole ones.
+    const QPointF at = mapTo(window(), QPointF(0, 0)) * ratio;
     painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-    for (const QRect& strip : frameStrips(inWidget, m_penWidth))
-        painter.fillRect(strip, m_penColor);
+    for (const QRect& strip : frameStrips(m_bounds, m_penWidth))
+        painter.fillRect(QRectF(strip).translated(-at), m_penColor);
 }
 
 } // namespace platform

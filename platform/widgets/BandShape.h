@@ -30,7 +30,7 @@ public:
     // not drawn.
     void frame(const QRect& rect, const ImageControl& image, bool visible);
 
-    // The framed rectangle in the parent's device pixels.
+    // The framed rectangle in its window's device pixels.
     QRect bounds() const { return m_bounds; }
 
 protected:
