@@ -167,7 +167,7 @@ QStringList at(QPoint p)
 
 } // namespace
 
-bool dragWithPointer(QWidget* target, QPoint from, QPoint to)
+bool dragWithPointer(QWidget* target, QPoint from, QPoint to, const std::function<void()>& beforeRelease)
 {
     PointerEvents seen(target);
     // Nudge the pointer about the start until the window sees it move.
@@ -184,6 +184,8 @@ bool dragWithPointer(QWidget* target, QPoint from, QPoint to)
     const int movesBefore = seen.moves;
     runTool("xdotool", QStringList{"mousemove"} + at((from + to) / 2) + QStringList{"mousemove"} + at(to));
     const bool moved = QTest::qWaitFor([&] { return seen.moves > movesBefore; }, 2000);
+    if (beforeRelease)
+        beforeRelease();
     runTool("xdotool", {"mouseup", "1"});
     const bool released = QTest::qWaitFor([&] { return seen.releases > 0 || !target->isVisible(); }, 2000);
     return moved && released;

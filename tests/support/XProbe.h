@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct xcb_connection_t;
 
@@ -52,4 +53,5 @@ class QWidget;
 // the window takes it (a window manager may hold the pointer for a moment after
 // a window appears), then press, move, release, each delivered before the next.
 // False when `target` never saw the pointer.
-bool dragWithPointer(QWidget* target, QPoint from, QPoint to);
+// `beforeRelease`, when given, runs while the button is still held.
+bool dragWithPointer(QWidget* target, QPoint from, QPoint to, const std::function<void()>& beforeRelease = {});
