@@ -25,9 +25,19 @@ ReplyPtr<Reply> own(Reply* reply)
 }
 
 // The monitors RandR 1.5 lists, in its order; none without RandR 1.5.
+// Whether the server has `extension`. A request of an extension the server
+// lacks closes the connection, so every extension is asked for first.
+bool serverHas(xcb_connection_t* c, xcb_extension_t* extension)
+{
+    const xcb_query_extension_reply_t* data = xcb_get_extension_data(c, extension);
+    return data && data->present;
+}
+
 QList<MonitorInfo> listMonitors(xcb_connection_t* c, xcb_window_t root)
 {
     QList<MonitorInfo> list;
+    if (!serverHas(c, &xcb_randr_id))
+        return list;
     auto monitors = own(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
     if (!monitors)
         return list;
@@ -39,6 +49,8 @@ QList<MonitorInfo> listMonitors(xcb_connection_t* c, xcb_window_t root)
 // The CRTC of the output that RandR names primary; empty when there is none.
 QRect primaryFromOutput(xcb_connection_t* c, xcb_window_t root)
 {
+    if (!serverHas(c, &xcb_randr_id))
+        return {};
     auto primary = own(xcb_randr_get_output_primary_reply(c, xcb_randr_get_output_primary(c, root), nullptr));
     if (!primary || primary->output == XCB_NONE)
         return {};
