@@ -174,43 +174,63 @@ QSize XcbScreen::virtualDesktop()
 
 Bitmap XcbScreen::grab(const QRect& wanted)
 {
-    const QRect rect = wanted.intersected(QRect(QPoint(0, 0), virtualDesktop()));
-    if (rect.isEmpty())
+    if (wanted.isEmpty())
         return Bitmap(0, 0, m_format);
-    Bitmap bitmap = m_shmPool ? grabShared(rect) : grabPlain(rect);
+    // A grab nearly always lies on the screen: read at once, and ask for the
+    // screen's size only when the server refuses a rectangle that reaches past it.
+    std::optional<Bitmap> bitmap = read(wanted);
+    if (!bitmap) {
+        const QRect rect = wanted.intersected(QRect(QPoint(0, 0), virtualDesktop()));
+        if (rect.isEmpty())
+            return Bitmap(0, 0, m_format);
+        if (rect != wanted)
+            bitmap = read(rect);
+        if (!bitmap)
+            throw PlatformError(QStringLiteral("The screen could not be read"));
+    }
     if (m_format == PixelFormat::Indexed8) {
-        QImage pixels = bitmap.image();
+        QImage pixels = bitmap->image();
         pixels.setColorTable(m_palette);
         bitmap = Bitmap::adopt(pixels, m_format);
     }
-    return bitmap;
+    return *bitmap;
 }
 
-Bitmap XcbScreen::grabShared(const QRect& rect)
+std::optional<Bitmap> XcbScreen::read(const QRect& rect)
+{
+    return m_shmPool ? readShared(rect) : readPlain(rect);
+}
+
+std::optional<Bitmap> XcbScreen::readShared(const QRect& rect)
 {
     const int stride = bytesPerLine(rect.width());
     const ShmSegmentPool::Segment segment = m_shmPool->take(size_t(stride) * size_t(rect.height()));
+    // Released (the segment back to the pool) if the read fails.
     QImage pixels = m_shmPool->wrap(segment, rect.width(), rect.height(), stride, storageFormat(m_format));
 
+    xcb_generic_error_t* error = nullptr;
     auto reply = own(xcb_shm_get_image_reply(
         m_connection,
         xcb_shm_get_image(m_connection, m_screen->root, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
                           uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid, 0),
-        nullptr));
+        &error));
+    std::free(error);
     if (!reply)
-        throw PlatformError(QStringLiteral("The screen could not be read"));
+        return std::nullopt;
     return Bitmap::adopt(std::move(pixels), m_format);
 }
 
-Bitmap XcbScreen::grabPlain(const QRect& rect)
+std::optional<Bitmap> XcbScreen::readPlain(const QRect& rect)
 {
+    xcb_generic_error_t* error = nullptr;
     xcb_get_image_reply_t* reply = xcb_get_image_reply(
         m_connection,
         xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, int16_t(rect.x()), int16_t(rect.y()),
                       uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
-        nullptr);
+        &error);
+    std::free(error);
     if (!reply)
-        throw PlatformError(QStringLiteral("The screen could not be read"));
+        return std::nullopt;
     const int stride = bytesPerLine(rect.width());
     if (xcb_get_image_data_length(reply) < stride * rect.height()) {
         std::free(reply);

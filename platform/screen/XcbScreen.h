@@ -3,6 +3,7 @@
 #include "ScreenSource.h"
 
 #include <memory>
+#include <optional>
 
 struct xcb_connection_t;
 struct xcb_screen_t;
@@ -31,8 +32,10 @@ public:
 
 private:
     void readPixelLayout();
-    Bitmap grabShared(const QRect& rect);
-    Bitmap grabPlain(const QRect& rect);
+    // One read of `rect`; empty when the server refuses it (it reaches past the screen).
+    std::optional<Bitmap> read(const QRect& rect);
+    std::optional<Bitmap> readShared(const QRect& rect);
+    std::optional<Bitmap> readPlain(const QRect& rect);
     int bytesPerLine(int width) const;
 
     xcb_connection_t* m_connection = nullptr;
