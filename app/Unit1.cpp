@@ -38,9 +38,13 @@ void TForm1::FormCreate(QObject*)
 void TForm1::CopyScreenToBmp(platform::ImageControl* Image)
 {
     platform::ScreenSource& screen = platform::screen();
-    // The grab is the picture's storage from now on: no copy is made. The
-    // picker's image fills its window, so it needs no size of its own.
-    Image->picture().setBitmap(screen.grab(screen.primaryMonitor()));
+    // The previous grab goes first, so that its memory can take the new one:
+    // one screen's worth of pixels at a time, and memory the server has
+    // written before. The grab is the picture's storage from then on: no copy
+    // is made. The picker's image fills its window, so it needs no size of
+    // its own.
+    Image->picture().setBitmap(platform::Bitmap());
+    Image->picture().setBitmap(screen.grabPrimaryMonitor());
 }
 
 void TForm1::SpeedButton1Click(QObject*)
