@@ -51,26 +51,35 @@ bool xrandr(const QStringList& arguments)
 }
 
 // Set up by the entry: a plain 2560 x 1024 screen; the test adds monitors.
+// Each step grabs the primary monitor the way the capture does, after one grab
+// of the monitor the step before found: the grab follows the change.
 TEST(MonitorFallbacks, WithoutAPrimaryTheFirstMonitorThenTheOutputNamedPrimary)
 {
     platform::XcbScreen display;
-    const QRect a(0, 0, 1280, 1024), b(1280, 0, 1280, 1024);
+    const QRect a(0, 0, 1280, 1024), b(1280, 0, 1280, 1024), whole(QPoint(0, 0), display.virtualDesktop());
+    const Bitmap pattern = patternBitmap(whole.size(), display.pixelFormat(), 37);
+    showOnRoot(pattern);
+    EXPECT_EQ(firstDifference(display.grabPrimaryMonitor(), pattern), QString()) << "one monitor, the whole screen";
+
     ASSERT_TRUE(xrandr({"--setmonitor", "A", "1280/338x1024/270+0+0", "none"}));
     ASSERT_TRUE(xrandr({"--setmonitor", "B", "1280/338x1024/270+1280+0", "none"}));
     EXPECT_EQ(display.primaryMonitor(), a) << "no monitor flagged: the first listed";
+    EXPECT_EQ(firstDifference(display.grabPrimaryMonitor(), pattern.cut(a)), QString());
 
-    // Naming the output primary flags the output's own monitor, the whole screen.
-    ASSERT_TRUE(xrandr({"--output", "screen", "--primary"}));
-    EXPECT_EQ(display.primaryMonitor(), QRect(QPoint(0, 0), display.virtualDesktop()));
-
-    // A monitor flagged primary wins over the output.
+    // A monitor flagged primary wins.
     ASSERT_TRUE(xrandr({"--delmonitor", "B"}));
     ASSERT_TRUE(xrandr({"--setmonitor", "*B", "1280/338x1024/270+1280+0", "none"}));
     EXPECT_EQ(display.primaryMonitor(), b);
+    EXPECT_EQ(firstDifference(display.grabPrimaryMonitor(), pattern.cut(b)), QString());
+    EXPECT_EQ(firstDifference(display.grabPrimaryMonitor(), pattern.cut(b)), QString());
 
-    const Bitmap pattern = patternBitmap(display.virtualDesktop(), display.pixelFormat(), 37);
-    showOnRoot(pattern);
-    EXPECT_EQ(firstDifference(display.grab(display.primaryMonitor()), pattern.cut(b)), QString());
+    // Naming the output primary flags the output's own monitor, the whole
+    // screen; listed first, it wins over B.
+    ASSERT_TRUE(xrandr({"--delmonitor", "B"}));
+    ASSERT_TRUE(xrandr({"--setmonitor", "B", "1280/338x1024/270+1280+0", "none"}));
+    ASSERT_TRUE(xrandr({"--output", "screen", "--primary"}));
+    EXPECT_EQ(display.primaryMonitor(), whole);
+    EXPECT_EQ(firstDifference(display.grabPrimaryMonitor(), pattern), QString());
 }
 
 // Set up by the entry: a server without RandR.
