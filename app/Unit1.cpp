@@ -60,17 +60,23 @@ void TForm1::FormCreate(QObject*)
 void TForm1::CopyScreenToBmp(platform::ImageControl* Image)
 {
     platform::ScreenSource& screen = platform::screen();
-    // The grab is the picture's storage from now on: no copy is made. The
-    // picker's image fills its window, so it needs no size of its own.
-    Image->picture().setBitmap(screen.grab(screen.primaryMonitor()));
+    // The previous grab goes first, so that its memory can take the new one:
+    // one screen's worth of pixels at a time, and memory the server has
+    // written before. The grab is the picture's storage from then on: no copy
+    // is made. The picker's image fills its window, so it needs no size of
+    // its own.
+    Image->picture().setBitmap(platform::Bitmap());
+    Image->picture().setBitmap(screen.grabPrimaryMonitor());
 }
 
 void TForm1::SpeedButton1Click(QObject*)
 {
     // Minimised from code: the window alone, not the application.
+    const platform::WindowOnScreen onScreen(this);
     setWindowState(Qt::WindowMinimized);
     hide();
-    platform::syncWithDisplay(); // really off the screen before the wait starts
+    // Really off the screen, window manager's frame included, before the wait.
+    onScreen.waitUntilOffScreen();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     try {
@@ -78,13 +84,13 @@ void TForm1::SpeedButton1Click(QObject*)
     } catch (...) {
         // Never leave the user without a window: back in the normal state, and
         // the failure goes on to the error box.
-        setWindowState(Qt::WindowNoState);
+        SetWindowState(Qt::WindowNoState);
         Show();
         throw;
     }
 
     if (Form2->ShowModal() == platform::mrOk)
-        setWindowState(Qt::WindowNoState);
+        SetWindowState(Qt::WindowNoState); // hidden: recorded, shown by Show()
     Show();
 }
 

@@ -2,8 +2,9 @@
 
 #include "application/Application.h"
 #include "graphics/Picture.h"
+#include "screen/ScreenSource.h"
+#include "widgets/MonitorScreen.h"
 
-#include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -23,9 +24,11 @@ TForm2::TForm2(platform::Picture& mainPicture)
 void TForm2::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
-        if (QScreen* primary = QGuiApplication::primaryScreen()) {
-            setScreen(primary);
-            setGeometry(primary->geometry());
+        // Over the monitor the frozen screen was taken from, so that each of its
+        // pixels lies on the screen pixel it came from.
+        if (QScreen* monitor = platform::screenOfMonitor(platform::screen().primaryMonitor())) {
+            setScreen(monitor);
+            setGeometry(monitor->geometry());
         }
         setWindowState(Qt::WindowFullScreen);
     }

@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPalette>
 #include <QToolTip>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
+#include <cstdio>
 #include <cstring>
 
 platform::Application* Application = nullptr;
@@ -87,6 +89,11 @@ void Application::Initialize()
 
     ScreenSource& display = screen();
     const PixelFormat format = display.pixelFormat();
+    // Qt cannot paint on a display of 256 colours or fewer: every window
+    // would stay blank.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && isIndexed(format))
+        throw PlatformError(QStringLiteral("Pintravo needs a display with 16 or 24 bits of colour per pixel; this one has %1")
+                                .arg(bitsPerPixel(format)));
     setDisplayPixelFormat(format);
 }
 
@@ -245,6 +252,14 @@ int Application::Run()
 void Application::Terminate()
 {
     QCoreApplication::quit();
+}
+
+void Application::ReportStartupFailure(const std::exception& failure)
+{
+    const auto* platformError = dynamic_cast<const PlatformError*>(&failure);
+    const QString text = platformError ? platformError->message() : QString::fromLocal8Bit(failure.what());
+    std::fprintf(stderr, "%s: %s\n", qPrintable(m_title.isEmpty() ? QStringLiteral("Pintravo") : m_title),
+                 qPrintable(errorBoxText(text)));
 }
 
 void Application::ShowException(const std::exception& failure)

@@ -85,6 +85,10 @@ public:
     // an error icon and an OK button.
     void ShowException(const std::exception& failure);
 
+    // The report of a failure before the event loop runs, when there may be no
+    // window to show it in: its text on standard error.
+    void ReportStartupFailure(const std::exception& failure);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

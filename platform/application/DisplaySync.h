@@ -1,9 +1,31 @@
 #pragma once
 
+#include <QtGlobal>
+
+class QWidget;
+
 namespace platform {
 
 // Waits until the display server has carried out every request the program has
-// sent so far (a window hidden really is unmapped). Does nothing off X11.
+// sent so far. Does nothing off X11.
 void syncWithDisplay();
+
+// The X windows through which a top-level window shows on the screen: the
+// window itself and the frame a window manager has put around it, as they are
+// when this is made. Off X11, or for a window never shown, there are none.
+class WindowOnScreen {
+public:
+    explicit WindowOnScreen(const QWidget* window);
+
+    // After the window has been hidden: returns once neither the window nor its
+    // frame is viewable any more (the server no longer draws them), or the frame
+    // is gone. A window manager unmaps the frame on its own time; this waits for
+    // it, up to `timeoutMs`.
+    void waitUntilOffScreen(int timeoutMs = 2000) const;
+
+private:
+    quint32 m_window = 0;
+    quint32 m_frame = 0;
+};
 
 } // namespace platform

@@ -27,6 +27,9 @@ public:
     // A one-to-one copy of the screen's pixels under `rect`, in the display's
     // own layout: no scaling, no conversion.
     virtual Bitmap grab(const QRect& rect) = 0;
+
+    // The whole primary monitor, as grab(primaryMonitor()) gives it.
+    virtual Bitmap grabPrimaryMonitor() { return grab(primaryMonitor()); }
 };
 
 // The source the program uses: the X display when the program runs on one.

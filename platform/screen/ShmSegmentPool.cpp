@@ -21,6 +21,10 @@ struct Lease {
 
 std::shared_ptr<ShmSegmentPool> ShmSegmentPool::create(xcb_connection_t* connection)
 {
+    // Asking a server that lacks the extension would close the connection.
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+    if (!extension || !extension->present)
+        return nullptr;
     xcb_shm_query_version_reply_t* version = xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr);
     if (!version)
         return nullptr;

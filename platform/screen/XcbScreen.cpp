@@ -1,10 +1,12 @@
 #include "XcbScreen.h"
 
+#include "PrimaryMonitor.h"
 #include "ShmSegmentPool.h"
 #include "application/PlatformError.h"
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <xcb/randr.h>
 #include <xcb/shm.h>
@@ -23,30 +25,31 @@ ReplyPtr<Reply> own(Reply* reply)
     return ReplyPtr<Reply>(reply, &std::free);
 }
 
-// The monitor RandR 1.5 flags as primary, else the first one; empty without RandR 1.5.
-QRect primaryFromMonitors(xcb_connection_t* c, xcb_window_t root)
+// Whether the server has `extension`. A request of an extension the server
+// lacks closes the connection, so every extension is asked for first.
+bool serverHas(xcb_connection_t* c, xcb_extension_t* extension)
 {
-    auto monitors = own(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
-    if (!monitors)
-        return {};
-    QRect first;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
-        const QRect rect(it.data->x, it.data->y, it.data->width, it.data->height);
-        if (it.data->primary)
-            return rect;
-        if (first.isNull())
-            first = rect;
-    }
-    return first;
+    const xcb_query_extension_reply_t* data = xcb_get_extension_data(c, extension);
+    return data && data->present;
+}
+
+// The monitors RandR 1.5 lists, in its order.
+QList<MonitorInfo> monitorsIn(const xcb_randr_get_monitors_reply_t* reply)
+{
+    QList<MonitorInfo> list;
+    if (!reply)
+        return list;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem; xcb_randr_monitor_info_next(&it))
+        list.append({QRect(it.data->x, it.data->y, it.data->width, it.data->height), it.data->primary != 0});
+    return list;
 }
 
 // The CRTC of the output that RandR names primary; empty when there is none.
-QRect primaryFromOutput(xcb_connection_t* c, xcb_window_t root)
+QRect crtcOfOutput(xcb_connection_t* c, xcb_randr_output_t primary)
 {
-    auto primary = own(xcb_randr_get_output_primary_reply(c, xcb_randr_get_output_primary(c, root), nullptr));
-    if (!primary || primary->output == XCB_NONE)
+    if (primary == XCB_NONE)
         return {};
-    auto output = own(xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, primary->output, XCB_CURRENT_TIME), nullptr));
+    auto output = own(xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, primary, XCB_CURRENT_TIME), nullptr));
     if (!output || output->crtc == XCB_NONE)
         return {};
     auto crtc = own(xcb_randr_get_crtc_info_reply(c, xcb_randr_get_crtc_info(c, output->crtc, XCB_CURRENT_TIME), nullptr));
@@ -147,14 +150,49 @@ int XcbScreen::bytesPerLine(int width) const
     return int(((qint64(width) * m_bitsPerPixel + padBits - 1) / padBits) * (padBits / 8));
 }
 
+XcbScreen::PrimaryQuestions XcbScreen::askPrimary()
+{
+    xcb_connection_t* c = m_connection;
+    const xcb_window_t root = m_screen->root;
+    PrimaryQuestions asked;
+    // All questions at once: one wait for the answers, not one per question.
+    asked.geometry = xcb_get_geometry(c, root).sequence;
+    asked.randr = serverHas(c, &xcb_randr_id);
+    if (asked.randr) {
+        asked.monitors = xcb_randr_get_monitors(c, root, 1).sequence;
+        asked.primaryOutput = xcb_randr_get_output_primary(c, root).sequence;
+    }
+    return asked;
+}
+
+QRect XcbScreen::answerPrimary(const PrimaryQuestions& asked)
+{
+    xcb_connection_t* c = m_connection;
+    xcb_generic_error_t* error = nullptr;
+    QList<MonitorInfo> monitors;
+    xcb_randr_output_t primaryOutput = XCB_NONE;
+    if (asked.randr) {
+        monitors = monitorsIn(own(xcb_randr_get_monitors_reply(c, {asked.monitors}, &error)).get());
+        std::free(std::exchange(error, nullptr));
+        auto output = own(xcb_randr_get_output_primary_reply(c, {asked.primaryOutput}, &error));
+        std::free(std::exchange(error, nullptr));
+        if (output)
+            primaryOutput = output->output;
+    }
+    auto geometry = own(xcb_get_geometry_reply(c, {asked.geometry}, &error));
+    std::free(error);
+    const QSize rootSize = geometry ? QSize(geometry->width, geometry->height)
+                                    : QSize(m_screen->width_in_pixels, m_screen->height_in_pixels);
+
+    for (const MonitorInfo& monitor : monitors)
+        if (monitor.primary && !monitor.rect.isEmpty())
+            return monitor.rect; // the usual case: nothing more to ask
+    return choosePrimaryMonitor(monitors, crtcOfOutput(c, primaryOutput), rootSize);
+}
+
 QRect XcbScreen::primaryMonitor()
 {
-    QRect rect = primaryFromMonitors(m_connection, m_screen->root);
-    if (rect.isEmpty())
-        rect = primaryFromOutput(m_connection, m_screen->root);
-    if (rect.isEmpty())
-        rect = QRect(QPoint(0, 0), virtualDesktop());
-    return rect;
+    return answerPrimary(askPrimary());
 }
 
 QSize XcbScreen::virtualDesktop()
@@ -167,50 +205,105 @@ QSize XcbScreen::virtualDesktop()
 
 Bitmap XcbScreen::grab(const QRect& wanted)
 {
-    const QRect rect = wanted.intersected(QRect(QPoint(0, 0), virtualDesktop()));
-    if (rect.isEmpty())
+    if (wanted.isEmpty())
         return Bitmap(0, 0, m_format);
-    Bitmap bitmap = m_shmPool ? grabShared(rect) : grabPlain(rect);
-    if (m_format == PixelFormat::Indexed8) {
-        QImage pixels = bitmap.image();
-        pixels.setColorTable(m_palette);
-        bitmap = Bitmap::adopt(pixels, m_format);
+    // A grab nearly always lies on the screen: read at once, and ask for the
+    // screen's size only when the server refuses a rectangle that reaches past it.
+    std::optional<Bitmap> bitmap = read(wanted);
+    if (!bitmap) {
+        const QRect rect = wanted.intersected(QRect(QPoint(0, 0), virtualDesktop()));
+        if (rect.isEmpty())
+            return Bitmap(0, 0, m_format);
+        if (rect != wanted)
+            bitmap = read(rect);
+        if (!bitmap)
+            throw PlatformError(QStringLiteral("The screen could not be read"));
     }
-    return bitmap;
+    return withPalette(std::move(*bitmap));
 }
 
-Bitmap XcbScreen::grabShared(const QRect& rect)
+Bitmap XcbScreen::grabPrimaryMonitor()
 {
-    const int stride = bytesPerLine(rect.width());
-    const ShmSegmentPool::Segment segment = m_shmPool->take(size_t(stride) * size_t(rect.height()));
-    QImage pixels = m_shmPool->wrap(segment, rect.width(), rect.height(), stride, storageFormat(m_format));
-
-    auto reply = own(xcb_shm_get_image_reply(
-        m_connection,
-        xcb_shm_get_image(m_connection, m_screen->root, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
-                          uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid, 0),
-        nullptr));
-    if (!reply)
-        throw PlatformError(QStringLiteral("The screen could not be read"));
-    return Bitmap::adopt(std::move(pixels), m_format);
+    if (!m_lastPrimary.isEmpty()) {
+        // Monitors seldom change between grabs: the rectangle the primary
+        // monitor had at the last grab is read along with the questions that
+        // find the primary monitor now, in one wait for the server. Should the
+        // answer differ, that read is dropped and the right one made.
+        const PrimaryQuestions asked = askPrimary();
+        PendingRead guess = askRead(m_lastPrimary);
+        const QRect primary = answerPrimary(asked);
+        {
+            std::optional<Bitmap> bitmap = collectRead(guess);
+            if (bitmap && primary == m_lastPrimary)
+                return withPalette(std::move(*bitmap));
+        }
+        m_lastPrimary = primary;
+        return grab(primary);
+    }
+    m_lastPrimary = primaryMonitor();
+    return grab(m_lastPrimary);
 }
 
-Bitmap XcbScreen::grabPlain(const QRect& rect)
+Bitmap XcbScreen::withPalette(Bitmap bitmap) const
 {
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        m_connection,
-        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, int16_t(rect.x()), int16_t(rect.y()),
-                      uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
-        nullptr);
+    if (m_format != PixelFormat::Indexed8)
+        return bitmap;
+    QImage pixels = bitmap.image();
+    pixels.setColorTable(m_palette);
+    return Bitmap::adopt(pixels, m_format);
+}
+
+std::optional<Bitmap> XcbScreen::read(const QRect& rect)
+{
+    PendingRead pending = askRead(rect);
+    return collectRead(pending);
+}
+
+XcbScreen::PendingRead XcbScreen::askRead(const QRect& rect)
+{
+    PendingRead pending;
+    pending.rect = rect;
+    if (m_shmPool) {
+        const int stride = bytesPerLine(rect.width());
+        const ShmSegmentPool::Segment segment = m_shmPool->take(size_t(stride) * size_t(rect.height()));
+        // The segment goes back to the pool with the last copy of the image,
+        // also when the read fails.
+        pending.pixels = m_shmPool->wrap(segment, rect.width(), rect.height(), stride, storageFormat(m_format));
+        pending.sequence = xcb_shm_get_image(m_connection, m_screen->root, int16_t(rect.x()), int16_t(rect.y()),
+                                             uint16_t(rect.width()), uint16_t(rect.height()), ~0u,
+                                             XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid, 0)
+                               .sequence;
+    } else {
+        pending.sequence = xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, int16_t(rect.x()),
+                                         int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u)
+                               .sequence;
+    }
+    return pending;
+}
+
+std::optional<Bitmap> XcbScreen::collectRead(PendingRead& pending)
+{
+    const QRect& rect = pending.rect;
+    xcb_generic_error_t* error = nullptr;
+    if (m_shmPool) {
+        auto reply = own(xcb_shm_get_image_reply(m_connection, {pending.sequence}, &error));
+        std::free(error);
+        if (!reply)
+            return std::nullopt;
+        return Bitmap::adopt(std::move(pending.pixels), m_format);
+    }
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(m_connection, {pending.sequence}, &error);
+    std::free(error);
     if (!reply)
-        throw PlatformError(QStringLiteral("The screen could not be read"));
+        return std::nullopt;
     const int stride = bytesPerLine(rect.width());
     if (xcb_get_image_data_length(reply) < stride * rect.height()) {
         std::free(reply);
         throw PlatformError(QStringLiteral("The screen could not be read"));
     }
     // The reply is the bitmap's storage: freed with the last copy of the image.
-    QImage pixels(xcb_get_image_data(reply), rect.width(), rect.height(), stride, storageFormat(m_format), [](void* data) { std::free(data); }, reply);
+    QImage pixels(xcb_get_image_data(reply), rect.width(), rect.height(), stride, storageFormat(m_format),
+                  [](void* data) { std::free(data); }, reply);
     return Bitmap::adopt(std::move(pixels), m_format);
 }
 

@@ -3,6 +3,7 @@
 #include "ScreenSource.h"
 
 #include <memory>
+#include <optional>
 
 struct xcb_connection_t;
 struct xcb_screen_t;
@@ -25,14 +26,32 @@ public:
     QSize virtualDesktop() override;
     PixelFormat pixelFormat() override { return m_format; }
     Bitmap grab(const QRect& rect) override;
+    Bitmap grabPrimaryMonitor() override;
 
     bool usesSharedMemory() const { return m_shmPool != nullptr; }
     const QList<QRgb>& palette() const { return m_palette; }
 
 private:
     void readPixelLayout();
-    Bitmap grabShared(const QRect& rect);
-    Bitmap grabPlain(const QRect& rect);
+    // Questions to the server, sent, their answers not yet read.
+    struct PrimaryQuestions {
+        unsigned int geometry = 0;
+        unsigned int monitors = 0;
+        unsigned int primaryOutput = 0;
+        bool randr = false;
+    };
+    struct PendingRead {
+        QRect rect;
+        QImage pixels; // the shared memory the server writes into
+        unsigned int sequence = 0;
+    };
+    PrimaryQuestions askPrimary();
+    QRect answerPrimary(const PrimaryQuestions& asked);
+    PendingRead askRead(const QRect& rect);
+    // Empty when the server refused the read (the rectangle reaches past the screen).
+    std::optional<Bitmap> collectRead(PendingRead& pending);
+    std::optional<Bitmap> read(const QRect& rect);
+    Bitmap withPalette(Bitmap bitmap) const;
     int bytesPerLine(int width) const;
 
     xcb_connection_t* m_connection = nullptr;
@@ -42,6 +61,7 @@ private:
     int m_bitsPerPixel = 32;
     int m_scanlinePad = 32;
     std::shared_ptr<ShmSegmentPool> m_shmPool;
+    QRect m_lastPrimary; // where the primary monitor was at the last grab of it
 };
 
 } // namespace platform

@@ -3,7 +3,6 @@
 #include "ImageControl.h"
 
 #include <QPainter>
-#include <QRegion>
 #include <cmath>
 
 namespace platform {
@@ -33,6 +32,52 @@ QList<QRect> frameStrips(const QRect& r, int pen)
 
 } // namespace
 
+// One strip of the frame: a widget over the logical pixels that hold it, which
+// mixes exactly the strip's device pixels.
+class BandShape::Edge : public QWidget {
+public:
+    explicit Edge(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+    // `strip` in the window's device pixels.
+    void place(const QRect& strip, const QColor& colour)
+    {
+        m_strip = strip;
+        m_colour = colour;
+        const qreal ratio = devicePixelRatioF();
+        const QPoint parentAt = parentWidget()->mapTo(window(), QPoint(0, 0));
+        const int left = int(std::floor(strip.left() / ratio));
+        const int top = int(std::floor(strip.top() / ratio));
+        const int right = int(std::ceil((strip.left() + strip.width()) / ratio));
+        const int bottom = int(std::ceil((strip.top() + strip.height()) / ratio));
+        setGeometry(QRect(QPoint(left, top) - parentAt, QSize(right - left, bottom - top)));
+        show();
+        raise();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        QPainter painter(this);
+        painter.scale(1 / ratio, 1 / ratio); // device pixels from here on
+        // Where Qt paints this widget, which on a scaled display may lie between
+        // device pixels: the strip is placed so that it lands on whole ones.
+        const QPointF at = mapTo(window(), QPointF(0, 0)) * ratio;
+        painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        painter.fillRect(QRectF(m_strip).translated(-at), m_colour);
+    }
+
+private:
+    QRect m_strip;
+    QColor m_colour;
+};
+
 BandShape::BandShape(QWidget* parent)
     : QWidget(parent)
 {
@@ -40,44 +85,34 @@ BandShape::BandShape(QWidget* parent)
     hide();
 }
 
+void BandShape::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (!visible)
+        for (Edge* edge : m_edges)
+            edge->hide();
+}
+
 void BandShape::frame(const QRect& rect, const ImageControl& image, bool visible)
 {
     m_bounds = rect.translated(image.deviceOrigin());
-    if (!visible || m_bounds.isEmpty()) {
+    if (!visible || m_bounds.isEmpty() || !parentWidget()) {
         hide();
         return;
     }
+    while (m_edges.size() < 4)
+        m_edges.append(new Edge(parentWidget()));
+    const QList<QRect> strips = frameStrips(m_bounds, m_penWidth);
+    for (int i = 0; i < m_edges.size(); ++i) {
+        if (i < strips.size())
+            m_edges[i]->place(strips[i], m_penColor);
+        else
+            m_edges[i]->hide();
+    }
     const qreal ratio = image.pixelRatio();
-    const int left = int(std::floor(m_bounds.left() / ratio));
-    const int top = int(std::floor(m_bounds.top() / ratio));
-    const int right = int(std::ceil((m_bounds.left() + m_bounds.width()) / ratio));
-    const int bottom = int(std::ceil((m_bounds.top() + m_bounds.height()) / ratio));
-    const QRect logical(left, top, right - left, bottom - top);
-
-    // The widget covers only the frame, so a move repaints the strips the frame
-    // leaves and enters, not the picture inside it.
-    const int edge = int(std::ceil(m_penWidth / ratio)) + 1;
-    QRegion mask(QRect(QPoint(0, 0), logical.size()));
-    if (logical.width() > 2 * edge && logical.height() > 2 * edge)
-        mask -= QRegion(QRect(QPoint(edge, edge), logical.size() - QSize(2 * edge, 2 * edge)));
-    setGeometry(logical);
-    setMask(mask);
-    show();
-    raise();
-    update();
-}
-
-void BandShape::paintEvent(QPaintEvent*)
-{
-    if (m_bounds.isEmpty())
-        return;
-    const qreal ratio = devicePixelRatioF();
-    QPainter painter(this);
-    painter.scale(1 / ratio, 1 / ratio); // device pixels from here on
-    const QRect inWidget = m_bounds.translated(-QPoint(qRound(x() * ratio), qRound(y() * ratio)));
-    painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-    for (const QRect& strip : frameStrips(inWidget, m_penWidth))
-        painter.fillRect(strip, m_penColor);
+    const QPoint parentAt = parentWidget()->mapTo(window(), QPoint(0, 0));
+    setGeometry(QRect(QPoint(int(m_bounds.left() / ratio), int(m_bounds.top() / ratio)) - parentAt, QSize(0, 0)));
+    QWidget::setVisible(true);
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QWidget>
 
 namespace platform {
@@ -13,6 +14,11 @@ class ImageControl;
 // black, and drawing it twice gives back the screen. The inside is see-through.
 // The band is painted over the image only, never into a picture, and lets the
 // mouse through to the image under it.
+//
+// The frame is drawn by four thin widgets beside this one, one per edge, so
+// that a move repaints only the strips the edges leave and enter, never the
+// picture inside the band. This widget itself has no area; it stands for the
+// band (shown while the band is).
 class BandShape : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor penColor READ penColor WRITE setPenColor)
@@ -21,25 +27,27 @@ public:
     explicit BandShape(QWidget* parent = nullptr);
 
     QColor penColor() const { return m_penColor; }
-    void setPenColor(const QColor& colour) { m_penColor = colour; update(); }
+    void setPenColor(const QColor& colour) { m_penColor = colour; }
     int penWidth() const { return m_penWidth; }
-    void setPenWidth(int width) { m_penWidth = qMax(1, width); update(); }
+    void setPenWidth(int width) { m_penWidth = qMax(1, width); }
 
     // Frames `rect`, given in `image`'s pixels, so that the frame lies exactly on
     // the picture pixels the rectangle covers. A band of zero width or height is
     // not drawn.
     void frame(const QRect& rect, const ImageControl& image, bool visible);
 
-    // The framed rectangle in the parent's device pixels.
+    // The framed rectangle in its window's device pixels.
     QRect bounds() const { return m_bounds; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    void setVisible(bool visible) override;
 
 private:
+    class Edge;
+
     QRect m_bounds;
     QColor m_penColor = Qt::blue;
     int m_penWidth = 2;
+    QList<Edge*> m_edges;
 };
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #include "Form.h"
 
+#include "FrameExtents.h"
 #include "Placement.h"
+#include "WindowHints.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -51,18 +53,46 @@ void Form::Show()
         activateWindow();
 }
 
+void Form::SetWindowState(Qt::WindowStates state)
+{
+    if (isHidden())
+        setInitialStateHint(this, state & Qt::WindowMinimized);
+    setWindowState(state);
+}
+
 void Form::showEvent(QShowEvent* event)
 {
     if (m_desktopCenter && !m_placed && !event->spontaneous()) {
         m_placed = true;
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            const QSize frame = m_frameSize.isValid() ? m_frameSize : frameGeometry().size();
-            const QRect desktop = screen->virtualGeometry();
-            move(desktop.topLeft() + desktopCentre(desktop.size(), frame));
-        }
+        placeOnDesktopCentre();
     }
     QWidget::showEvent(event);
+}
+
+void Form::placeOnDesktopCentre()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect desktop = screen->virtualGeometry();
+    if (!m_frameSize.isValid()) {
+        move(desktop.topLeft() + desktopCentre(desktop.size(), frameGeometry().size()));
+        return;
+    }
+    const QPoint frameAt = desktop.topLeft() + desktopCentre(desktop.size(), m_frameSize);
+    // The window is not mapped yet: ask how wide the frame will be, so that the
+    // frame, not the client area, gets the designed size and place. A window
+    // manager that does not say keeps the designed client area at that place.
+    const std::optional<QMargins> extents = frameExtentsBeforeMapping(this);
+    if (!extents) {
+        move(frameAt);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QMargins frame(qRound(extents->left() / ratio), qRound(extents->top() / ratio),
+                         qRound(extents->right() / ratio), qRound(extents->bottom() / ratio));
+    resize(m_frameSize.shrunkBy(frame));
+    move(frameAt + QPoint(frame.left(), frame.top()));
 }
 
 void Form::closeEvent(QCloseEvent* event)

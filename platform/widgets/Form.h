@@ -29,8 +29,13 @@ public:
     // Shows the window in the state it records and brings it to the front.
     void Show();
 
-    // Centre on the virtual desktop at the first showing (the frame's outer size
-    // is what gets centred).
+    // Sets the window state. A hidden window records it and shows in it at the
+    // next Show.
+    void SetWindowState(Qt::WindowStates state);
+
+    // Centre on the virtual desktop at the first showing. With a designed frame
+    // size, the window's outer frame gets that size and is what is centred; the
+    // client area is what the frame leaves.
     bool desktopCenter() const { return m_desktopCenter; }
     void setDesktopCenter(bool on) { m_desktopCenter = on; }
     QSize designedFrameSize() const { return m_frameSize; }
@@ -45,6 +50,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void placeOnDesktopCentre();
     int m_modalResult = mrNone;
     QEventLoop* m_modalLoop = nullptr;
     bool m_desktopCenter = false;

@@ -30,10 +30,15 @@ QSize ImageControl::deviceSize() const
     return QSize(qRound(width() * ratio), qRound(height() * ratio));
 }
 
+QPointF ImageControl::windowDeviceOrigin() const
+{
+    return mapTo(window(), QPointF(0, 0)) * pixelRatio();
+}
+
 QPoint ImageControl::deviceOrigin() const
 {
-    const qreal ratio = pixelRatio();
-    return QPoint(qRound(x() * ratio), qRound(y() * ratio));
+    const QPointF at = windowDeviceOrigin();
+    return QPoint(qRound(at.x()), qRound(at.y()));
 }
 
 const Bitmap& ImageControl::canvas()
@@ -73,35 +78,74 @@ QPoint ImageControl::pictureOffset(const Bitmap& bitmap) const
     return QPoint((room.width() - bitmap.width()) / 2, (room.height() - bitmap.height()) / 2);
 }
 
+void ImageControl::showEvent(QShowEvent* event)
+{
+    QWindow* handle = window()->windowHandle();
+    if (handle && handle != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        handle->installEventFilter(this);
+        m_watchedWindow = handle;
+    }
+    QWidget::showEvent(event);
+}
+
+bool ImageControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedWindow) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<const QMouseEvent*>(event);
+            m_windowPointer = {int(event->type()), mouse->timestamp(), mouse->position()};
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void ImageControl::paintEvent(QPaintEvent* event)
 {
     const Bitmap* bitmap = m_picture.graphic();
     if (!bitmap || bitmap->isEmpty())
         return;
     const qreal ratio = pixelRatio();
-    const QPoint offset = pictureOffset(*bitmap);
+    const QPointF actual = windowDeviceOrigin();                   // where Qt paints this control
+    const QPoint first = deviceOrigin() + pictureOffset(*bitmap);  // where the picture's pixel (0, 0) goes
 
     // Only the exposed part, in device pixels: a band moving over a 4K picture
     // repaints the strips it touches, not the picture.
-    const QRectF exposed(event->rect().x() * ratio, event->rect().y() * ratio, event->rect().width() * ratio,
-                         event->rect().height() * ratio);
-    const QRect source = exposed.toAlignedRect().translated(-offset).intersected(bitmap->image().rect());
+    const QRectF exposed(actual + QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio);
+    const QRect source = exposed.translated(-QPointF(first)).toAlignedRect().intersected(bitmap->image().rect());
     if (source.isEmpty())
         return;
-    const QRectF target(QPointF(source.topLeft() + offset) / ratio, QSizeF(source.size()) / ratio);
+    const QRectF target((QPointF(first + source.topLeft()) - actual) / ratio, QSizeF(source.size()) / ratio);
     QPainter painter(this);
     painter.drawImage(target, bitmap->image(), source);
 }
 
-QPoint ImageControl::toPixels(QPointF position) const
+QPoint ImageControl::toPixels(const QMouseEvent* event) const
 {
     const qreal ratio = pixelRatio();
-    return QPoint(qRound(position.x() * ratio), qRound(position.y() * ratio));
+    const QPointF inWindow = mapTo(window(), event->position());
+    // The window's own record of this event, when it is this one, has the
+    // device pixel; the widget's position is rounded to a logical pixel.
+    const WindowPointer& seen = m_windowPointer;
+    const bool same = seen.timestamp == event->timestamp() && qAbs(seen.position.x() - inWindow.x()) <= 1
+        && qAbs(seen.position.y() - inWindow.y()) <= 1
+        && (seen.type == int(event->type()) || event->type() == QEvent::MouseButtonDblClick);
+    const QPointF device = (same ? seen.position : inWindow) * ratio - QPointF(deviceOrigin());
+    return QPoint(qRound(device.x()), qRound(device.y()));
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint at = toPixels(event->position());
+    const QPoint at = toPixels(event);
     emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
 }
 
@@ -112,13 +156,13 @@ void ImageControl::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ImageControl::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint at = toPixels(event->position());
+    const QPoint at = toPixels(event);
     emit mouseMove(event->modifiers(), at.x(), at.y());
 }
 
 void ImageControl::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint at = toPixels(event->position());
+    const QPoint at = toPixels(event);
     const QPoint global = event->globalPosition().toPoint();
     emit mouseUp(event->button(), event->modifiers(), at.x(), at.y());
     if (event->button() == Qt::RightButton && m_popupMenu)

@@ -2,9 +2,12 @@
 
 #include "graphics/Picture.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 class QMenu;
+class QMouseEvent;
 
 namespace platform {
 
@@ -44,7 +47,9 @@ public:
     void setPopupMenu(QMenu* menu) { m_popupMenu = menu; }
     QMenu* popupMenu() const { return m_popupMenu; }
 
-    // The control's size and its place in its parent, in device pixels.
+    // The control's size in device pixels, and where in its window's device
+    // pixels the picture's pixels start. On a scaled display the control may
+    // lie between device pixels; its picture never does.
     QSize deviceSize() const;
     QPoint deviceOrigin() const;
     qreal pixelRatio() const;
@@ -57,6 +62,8 @@ signals:
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -65,8 +72,20 @@ protected:
 
 private:
     void pictureChanged();
-    QPoint toPixels(QPointF position) const;
+    QPoint toPixels(const QMouseEvent* event) const;
     QPoint pictureOffset(const Bitmap& bitmap) const;
+    QPointF windowDeviceOrigin() const;
+
+    // The last mouse event its window received, in the window's coordinates.
+    // Qt hands widgets whole logical pixels; the window still has the device
+    // pixel the pointer is on.
+    struct WindowPointer {
+        int type = 0;
+        quint64 timestamp = 0;
+        QPointF position;
+    };
+    WindowPointer m_windowPointer;
+    QPointer<QWindow> m_watchedWindow;
 
     Picture m_picture;
     QMenu* m_popupMenu = nullptr;

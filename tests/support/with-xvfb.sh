@@ -2,7 +2,7 @@
 # Runs a command on an X server of its own: a fresh Xvfb on a free display,
 # optionally with a window manager (openbox) and a tray host (trayer).
 #
-#   with-xvfb.sh [--screen WxHxD] [--wm] [--tray] [--] command [args...]
+#   with-xvfb.sh [--screen WxHxD] [--wm] [--tray] [--without EXTENSION]... [--] command [args...]
 #
 # DISPLAY is set for the command; everything started here is stopped after it.
 set -uo pipefail
@@ -10,11 +10,13 @@ set -uo pipefail
 screen=1024x768x24
 wm=0
 tray=0
+xvfb_args=()
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --screen) screen=$2; shift 2 ;;
     --wm) wm=1; shift ;;
     --tray) tray=1; shift ;;
+    --without) xvfb_args+=(-extension "$2"); shift 2 ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -30,7 +32,7 @@ cleanup() {
 trap cleanup EXIT
 
 # -displayfd: Xvfb picks a free display and writes its number once it is ready.
-Xvfb -displayfd 5 -screen 0 "$screen" -noreset -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 5 -screen 0 "$screen" -noreset -nolisten tcp "${xvfb_args[@]}" 5>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do
   [[ -s "$work/display" ]] && break
@@ -60,6 +62,7 @@ wait_for() { # wait_for <what> <command...>: up to 10 s
 if [[ $wm == 1 ]]; then
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   pids+=($!)
+  export WITH_XVFB_WM_PID=$! # for tests that hold the window manager up
   wait_for "openbox" xprop -root _NET_SUPPORTING_WM_CHECK || exit 1
   wait_for "openbox" bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || exit 1
 fi

@@ -91,16 +91,33 @@ TEST_F(CaptureFlow, ADragInThePickerBecomesTheMainPicture)
     EXPECT_FALSE(Form2->Label1->isVisible()); // gone for the rest of the run
 }
 
-TEST_F(CaptureFlow, AClickInThePickerKeepsTheMainPicture)
+TEST_F(CaptureFlow, AReleaseWithoutAnAreaKeepsTheMainPicture)
 {
     capture([&] { drag(Form2->Image1, QPoint(100, 100), QPoint(140, 150)); });
     const Bitmap before = *Form1->Image1->picture().graphic();
+    const QRect shownBefore = Form1->Image1->geometry();
 
-    capture([&] {
-        QTest::mouseClick(Form2->Image1, Qt::RightButton, {}, QPoint(10, 10));
-    });
-    EXPECT_TRUE(Form1->Image1->picture().graphic()->sharesPixelsWith(before));
-    EXPECT_FALSE(Form1->windowState() & Qt::WindowMinimized);
+    struct Release {
+        const char* what;
+        std::function<void()> inPicker;
+    };
+    const QList<Release> releases = {
+        {"left click", [] { QTest::mouseClick(Form2->Image1, Qt::LeftButton, {}, QPoint(10, 10)); }},
+        {"right click", [] { QTest::mouseClick(Form2->Image1, Qt::RightButton, {}, QPoint(10, 10)); }},
+        {"middle click", [] { QTest::mouseClick(Form2->Image1, Qt::MiddleButton, {}, QPoint(10, 10)); }},
+        {"drag along a row", [this] { drag(Form2->Image1, QPoint(10, 10), QPoint(200, 10)); }},
+        {"drag along a column", [this] { drag(Form2->Image1, QPoint(10, 10), QPoint(10, 200)); }},
+    };
+    for (const Release& release : releases) {
+        SCOPED_TRACE(release.what);
+        capture(release.inPicker);
+        EXPECT_FALSE(Form2->isVisible()); // closed with mrOk all the same
+        EXPECT_FALSE(Form1->windowState() & Qt::WindowMinimized);
+        EXPECT_TRUE(Form1->Image1->picture().graphic()->sharesPixelsWith(before));
+        EXPECT_EQ(Form1->Image1->geometry(), shownBefore);
+        EXPECT_FALSE(Form2->Shape1->isVisible());
+    }
+    EXPECT_EQ(screen->grabs, 1 + int(releases.size()));
 }
 
 TEST_F(CaptureFlow, ClosingThePickerBringsTheMainWindowBackMinimised)

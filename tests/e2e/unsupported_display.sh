@@ -1,0 +1,22 @@
+#!/bin/bash
+# On a display of 256 colours, where Qt cannot paint, the program says so and
+# ends instead of showing blank windows.
+#
+# Run by ctest with PINTRAVO (the program) and WITH_XVFB.
+set -euo pipefail
+
+if [[ -z "${UNSUPPORTED_DISPLAY_ON_XVFB:-}" ]]; then
+  exec "$WITH_XVFB" --screen 800x600x8 -- env UNSUPPORTED_DISPLAY_ON_XVFB=1 "$0" "$@"
+fi
+
+status=0
+message=$(timeout 10 "$PINTRAVO" 2>&1 >/dev/null) || status=$?
+if [[ $status != 1 ]]; then
+  echo "unsupported_display.sh: the program ended with status $status, expected 1" >&2
+  exit 1
+fi
+if ! grep -q "needs a display with 16 or 24 bits of colour per pixel; this one has 8." <<<"$message"; then
+  echo "unsupported_display.sh: unexpected report: $message" >&2
+  exit 1
+fi
+echo "unsupported_display.sh: passed"
