@@ -84,9 +84,13 @@ open_box() {
 # First showing: centred, only the close box asked of the window manager.
 open_box
 read -r width height < <(xwininfo -id "$box" | awk '/ Width:/{w=$2} / Height:/{h=$2} END{print w, h}')
-[[ "$width $height" == "298 180" ]] || fail "client area is $width x $height"
-(( ${bx} + 149 > 512 - 25 && ${bx} + 149 < 512 + 25 && ${by} + 90 > 384 - 30 && ${by} + 90 < 384 + 30 )) ||
-  fail "box at $bx,$by is not centred"
+# The frame, as the window manager draws it, has the designed outer size and is
+# centred on the 1024 x 768 desktop.
+read -r left right top bottom < <(xprop -id "$box" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+[[ "$((width + left + right)) $((height + top + bottom))" == "306 207" ]] ||
+  fail "outer size is $((width + left + right)) x $((height + top + bottom))"
+[[ "$((bx - left)),$((by - top))" == "$(((1024 - 306) / 2)),$(((768 - 207) / 2))" ]] ||
+  fail "frame at $((bx - left)),$((by - top)) is not centred"
 read -r _ functions decorations _ < <(xprop -id "$box" _MOTIF_WM_HINTS | sed 's/.*= //; s/,//g')
 (( (functions & 0x18) == 0 && (functions & 0x20) && (functions & 0x02) )) ||
   fail "window functions $functions: want close and resize, no minimise or maximise"
