@@ -8,7 +8,7 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins libqt6test6
   libjpeg62-turbo-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
-  fonts-arphic-uming
+  fonts-arphic-uming qt6-translations-l10n
   xdg-utils
 )
 test_packages=(

@@ -8,10 +8,15 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPalette>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QToolTip>
+#include <QTranslator>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <cstdio>
@@ -86,6 +91,22 @@ void Application::Initialize()
     font.setPixelSize(12);
     QApplication::setFont(font);
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // Qt's own texts (the file dialog, the standard buttons) in the language of
+    // the rest of the interface, whatever the desktop's locale.
+    auto* translator = new QTranslator(m_qt.get());
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+
+    // The program keeps no state between runs, but Qt's file dialog stores its
+    // history and layout in the user's settings: give it a private folder that
+    // goes away with the process.
+    m_settingsDir = std::make_unique<QTemporaryDir>();
+    if (m_settingsDir->isValid()) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir->path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir->path());
+    }
 
     ScreenSource& display = screen();
     const PixelFormat format = display.pixelFormat();

@@ -12,6 +12,7 @@
 #include <utility>
 
 class QApplication;
+class QTemporaryDir;
 class QWidget;
 
 namespace platform {
@@ -97,6 +98,7 @@ private:
     void deleteForms();
 
     std::unique_ptr<QApplication> m_qt;
+    std::unique_ptr<QTemporaryDir> m_settingsDir;
     QList<Form*> m_forms;
     Form* m_mainForm = nullptr;
     QString m_title;
