@@ -17,6 +17,7 @@ until_true() { # until_true <what failed> <command...>: up to 10 s
   for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
   fail "$what"
 }
+normal() { xprop -id "$1" WM_STATE | grep -q 'window state: Normal'; }
 visible_named() { xdotool search --onlyvisible --name "^$1\$"; }
 client_origin() { # absolute X Y of a window's client area
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'

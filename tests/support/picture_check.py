@@ -10,6 +10,8 @@
       SHOT shows, at X,Y, BACKGROUND's W x H area at BX,BY under a selection
       band: its 2-pixel frame mixed as NOT(blue XOR beneath), the inside and a
       3-pixel ring around it unchanged
+  picture_check.py plain SHOT X Y W H
+      SHOT's W x H area at X,Y is of one colour (a panel's face, no picture)
 Exits 1 with the first differing pixel.
 """
 import sys
@@ -44,6 +46,13 @@ def main(argv):
         picture = Image.new("RGB", (width, height))
         picture.putdata([pattern(x, y) for y in range(height) for x in range(width)])
         picture.save(argv[2])
+        return
+    if command == "plain":
+        shot = load(argv[2])
+        x, y, width, height = (int(v) for v in argv[3:7])
+        colours = shot.crop((x, y, x + width, y + height)).getcolors(1)
+        if colours is None:
+            fail(f"the {width} x {height} area at {x},{y} is not of one colour")
         return
     shot, background = load(argv[2]), load(argv[5])
     x, y, bx, by, width, height = (int(v) for v in (argv[3], argv[4], argv[6], argv[7], argv[8], argv[9]))
