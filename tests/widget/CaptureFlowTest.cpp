@@ -1,12 +1,14 @@
 #include "FakeScreen.h"
 #include "application/PlatformError.h"
 #include "ModalWatcher.h"
+#include "ProgramWindows.h"
 #include "about/uAboutBox.h"
 #include "app/Unit1.h"
 #include "picker/Unit2.h"
 
 #include <QTest>
 #include <QTimer>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,32 +33,18 @@ protected:
         auto fake = std::make_unique<FakeScreen>(numbered(QSize(640, 480)));
         screen = fake.get();
         platform::setScreenSource(std::move(fake));
-        Form1 = new TForm1;
-        AboutBox = new TAboutBox;
-        Form2 = new TForm2(Form1->Image1->picture());
+        windows.emplace();
         Form1->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
     }
     void TearDown() override
     {
-        delete Form2;
-        delete AboutBox;
-        delete Form1;
-        Form1 = nullptr;
-        Form2 = nullptr;
-        AboutBox = nullptr;
+        windows.reset();
         platform::setScreenSource(nullptr);
     }
 
     // Runs the capture command; `inPicker` acts on the shown picker.
-    void capture(std::function<void()> inPicker)
-    {
-        QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
-            inPicker();
-        });
-        Form1->SpeedButton1->click();
-    }
+    static void capture(const std::function<void()>& inPicker) { ProgramWindows::capture(inPicker); }
 
     void drag(QWidget* on, QPoint from, QPoint to)
     {
@@ -66,6 +54,7 @@ protected:
         QTest::mouseRelease(on, Qt::LeftButton, {}, to);
     }
 
+    std::optional<ProgramWindows> windows;
     FakeScreen* screen = nullptr;
 };
 
