@@ -220,12 +220,17 @@ void Application::Restore()
     m_minimized = false;
     if (!m_mainForm)
         return;
-    // Shown in the state it has, as the taskbar entry would come back
-    // minimised, then restored to the state it had before (normal, or
-    // maximised if it was) and made active. Clearing the minimised state of a
-    // window that is still hidden would make Qt map it at once, iconic.
-    m_mainForm->show();
-    m_mainForm->setWindowState((m_mainForm->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    // Back in the state it had before it was minimised (normal, or maximised
+    // if it was), and active. A hidden window is told so before it is mapped
+    // again, so that the window manager never sees it come back minimised
+    // first and un-minimised after: two requests it may take in either order.
+    const Qt::WindowStates restored = (m_mainForm->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive;
+    if (m_mainForm->isHidden()) {
+        m_mainForm->SetWindowState(restored);
+        m_mainForm->show();
+    } else {
+        m_mainForm->setWindowState(restored);
+    }
     m_mainForm->raise();
     m_mainForm->activateWindow();
     // Restored soon after it was hidden, the window may still be Qt's focus
