@@ -56,7 +56,7 @@ class Tool:
         ms, rss, status = run_timed(self.argv, self.env, log)
         if status != 0:
             raise RuntimeError(f"{' '.join(self.argv)} exited with {status}")
-        if not os.path.getsize(self.output):
+        if self.output and not os.path.getsize(self.output):
             raise RuntimeError(f"{' '.join(self.argv)} left no file {self.output}")
         return ms, rss
 
@@ -216,6 +216,11 @@ def measure(args):
                      f("import.bmp"), note="24 bits a pixel"),
             ]
             result["bmp"][place] = rounds(bmp_tools, args.rounds, log)
+        result["startup"] = rounds([
+            Tool("pintravo", "Pintravo (`pintravo_shot --version`)", [args.shot, "--version"], None,
+                 note="the libraries pintravo_shot loads: Qt's core and graphics libraries with theirs, xcb, libjpeg"),
+            Tool("scrot", "`scrot --version`", ["scrot", "--version"], None),
+        ], args.rounds, log)
 
         # In-process: the grab against a bare MIT-SHM read, the encoder against
         # libjpeg, a band move; the BMP save against a plain write, in each place.
@@ -264,22 +269,37 @@ def best_peer(tools, peers):
     return min(timed)[1] if timed else None
 
 
-def process_table(runs, sizes, keys, reference, section):
-    head = "| tool | " + " | ".join(f"{s}: median ms | × {reference} | peak RSS MB" for s in sizes) + " |"
+def process_table(runs, sizes, keys, notes):
+    """Rows of whole processes, the sizes side by side; ratios to the fastest
+    peer of each size, paired run by run. Notes become footnotes."""
+    best = {s: runs[s]["best"] for s in sizes}
+    head = "| tool | " + " | ".join(f"{s}: median ms | × {best[s]} | peak RSS MB" for s in sizes) + " |"
     lines = [head, "|---" * (1 + 3 * len(sizes)) + "|"]
     for key in keys:
         first = runs[sizes[0]][key]
         cells = []
         for s in sizes:
-            t, ref = runs[s][key], runs[s][reference]
+            t = runs[s][key]
             if t.get("error"):
                 cells += [f"did not run: {t['error']}", "", ""]
                 continue
-            cells += [fmt(median(t["ms"])), fmt(paired(t["ms"], ref["ms"]), 2),
+            cells += [fmt(median(t["ms"])), fmt(paired(t["ms"], runs[s][best[s]]["ms"]), 2),
                       fmt(median(t["rss_kb"]) / 1024 if t["rss_kb"] else None)]
-        label = first["label"] + (f" ({first['note']})" if first.get("note") else "")
+        label = first["label"]
+        if first.get("note"):
+            if first["note"] not in notes:
+                notes.append(first["note"])
+            label += f" ({notes.index(first['note']) + 1})"
         lines.append(f"| {label} | " + " | ".join(cells) + " |")
     return "\n".join(lines)
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo") as info:
+            return next(line.split(":", 1)[1].strip() for line in info if line.startswith("model name"))
+    except (OSError, StopIteration):
+        return platform.machine()
 
 
 def table(args):
@@ -289,40 +309,46 @@ def table(args):
             results.append(json.load(f))
     sizes = [r["size"] for r in results]
     by_size = {r["size"]: r for r in results}
-    loads = " / ".join(f"{r['size']}: {r['load'][0][0]:.2f} → {r['load'][1][0]:.2f}" for r in results)
-    print(f"{time.strftime('%Y-%m-%d')}, {os.cpu_count()} CPUs ({platform.processor() or platform.machine()}), "
-          f"load average (1 min) before → after: {loads}; {results[0]['rounds']} timed rounds a place after "
-          f"{WARM_UP} untimed ones; in-process figures are medians of 5 repetitions.")
+    loads = ", ".join(f"{r['load'][0][0]:.2f} → {r['load'][1][0]:.2f} at {r['size']}" for r in results)
+    print(f"{time.strftime('%Y-%m-%d')}, {os.cpu_count()} cores ({cpu_model()}), Xvfb at depth 24 showing "
+          f"bench/photo.py's picture; load average over a minute, before → after: {loads}. Whole processes: "
+          f"median of {results[0]['rounds']} rounds after {WARM_UP} untimed ones, every tool once a round; "
+          f"ratios are medians of the ratios within each round. In process: medians of 5 repetitions.")
     print()
     peers = ["scrot", "maim", "import", "flameshot"]
+    notes = []
     goals = []
     for place, where in (("tmpfs", "a tmpfs (/dev/shm)"), ("disk", "the ext4 disk")):
-        runs = {s: by_size[s]["places"][place] for s in sizes}
-        print(f"### Full screen → JPEG file, whole process, file on {where}")
+        runs = {s: dict(by_size[s]["places"][place], best=best_peer(by_size[s]["places"][place], peers))
+                for s in sizes}
+        print(f"#### Full screen → JPEG file, whole process, file on {where}")
         print()
-        print(process_table(runs, sizes, ["pintravo", "resident", *peers, "cjpeg"], "scrot", place))
+        print(process_table(runs, sizes, ["pintravo", "resident", *peers, "cjpeg"], notes))
         print()
         same = all(runs[s]["same_bytes_as_cjpeg"] for s in sizes)
-        print(f"Pintravo's files are {'byte for byte' if same else 'NOT'} the file cjpeg makes of the same screen.")
+        print(f"Pintravo's files are {'byte for byte' if same else 'NOT'} the files cjpeg makes of the same screen.")
+        print()
         for s in sizes:
-            best = best_peer(runs[s], peers)
-            if best:
-                print(f"{s}: the fastest peer is {best}; Pintravo ÷ {best}, paired: "
-                      f"{fmt(paired(runs[s]['pintravo']['ms'], runs[s][best]['ms']), 2)} a process per shot, "
-                      f"{fmt(paired(runs[s]['resident']['ms'], runs[s][best]['ms']), 2)} resident.")
-            goals.append((f"grab → JPEG file ≤ 0.5 × scrot, file on {place}, a process per shot", s,
-                          paired(runs[s]["pintravo"]["ms"], runs[s]["scrot"]["ms"]), 0.5))
-            goals.append((f"grab → JPEG file ≤ 0.5 × scrot, file on {place}, resident", s,
-                          paired(runs[s]["resident"]["ms"], runs[s]["scrot"]["ms"]), 0.5))
-        print()
+            for key, how in (("pintravo", "a process per shot"), ("resident", "resident")):
+                goals.append((f"grab → JPEG file ≤ 0.5 × scrot: {how}, file on {place}", s,
+                              paired(runs[s][key]["ms"], runs[s]["scrot"]["ms"]), 0.5))
     for place, where in (("tmpfs", "a tmpfs"), ("disk", "the ext4 disk")):
-        runs = {s: by_size[s]["bmp"][place] for s in sizes}
-        print(f"### Full screen → BMP file, whole process, file on {where}")
+        runs = {s: dict(by_size[s]["bmp"][place], best=best_peer(by_size[s]["bmp"][place], ["scrot", "import"]))
+                for s in sizes}
+        print(f"#### Full screen → BMP file, whole process, file on {where}")
         print()
-        print(process_table(runs, sizes, ["pintravo", "resident", "scrot", "import"], "scrot", place))
+        print(process_table(runs, sizes, ["pintravo", "resident", "scrot", "import"], notes))
         print()
+    runs = {s: dict(by_size[s]["startup"], best="scrot") for s in sizes}
+    print("#### Start-up alone: load, print the version, exit")
+    print()
+    print(process_table(runs, sizes, ["pintravo", "scrot"], notes))
+    print()
+    for number, note in enumerate(notes, 1):
+        print(f"({number}) {note}.  ")
+    print()
 
-    print("### In process")
+    print("#### In process")
     print()
     print("| benchmark | " + " | ".join(f"{s}" for s in sizes) + " |")
     print("|---" * (1 + len(sizes)) + "|")
@@ -338,10 +364,10 @@ def table(args):
          lambda b: f"{fmt(b['time'])} ms vs {fmt(b['counters']['bare_ms'])} ms: {fmt(b['counters']['x_bare'], 3)}×"),
         ("JPEG encode (`TJPEGImage`) vs libjpeg on RGB rows, in turns", "Encode_ScreenJpeg",
          lambda b: f"{fmt(b['time'])} ms vs {fmt(b['counters']['lib_ms'])} ms: {fmt(b['counters']['x_lib'], 3)}×"),
-        ("BMP save on tmpfs vs write + fsync (vs plain write)", "Save_ScreenBmp tmpfs",
+        ("BMP save on tmpfs vs write + fsync in place (plain write)", "Save_ScreenBmp tmpfs",
          lambda b: f"{fmt(b['time'])} ms vs {fmt(b['counters']['sync_ms'])} ms: {fmt(b['counters']['x_sync'], 3)}× "
                    f"({fmt(b['counters']['plain_ms'])} ms)"),
-        ("BMP save on ext4 vs write + fsync (vs plain write)", "Save_ScreenBmp disk",
+        ("BMP save on ext4 vs write + fsync in place (plain write)", "Save_ScreenBmp disk",
          lambda b: f"{fmt(b['time'])} ms vs {fmt(b['counters']['sync_ms'])} ms: {fmt(b['counters']['x_sync'], 3)}× "
                    f"({fmt(b['counters']['plain_ms'])} ms)"),
         ("one band move over the frozen screen (pixels repainted)", "BandMove_Picker",
@@ -353,19 +379,22 @@ def table(args):
     for s in sizes:
         inproc = by_size[s]["inprocess"]
         if "counters" in inproc.get("Grab_CopyScreenToBmp", {}):
-            goals.append(("grab ≤ 1.3 × bare MIT-SHM read", s, inproc["Grab_CopyScreenToBmp"]["counters"]["x_bare"], 1.3))
+            goals.append(("grab ≤ 1.3 × a bare MIT-SHM read", s, inproc["Grab_CopyScreenToBmp"]["counters"]["x_bare"], 1.3))
         if "counters" in inproc.get("Encode_ScreenJpeg", {}):
             goals.append(("encode ≤ 1.1 × libjpeg's own", s, inproc["Encode_ScreenJpeg"]["counters"]["x_lib"], 1.1))
     band = [by_size[s]["inprocess"].get("BandMove_Picker", {}) for s in sizes]
     if len(sizes) > 1 and all("time" in b for b in band):
-        goals.append((f"band move: {sizes[-1]} ÷ {sizes[0]} (same cost: ≤ 1.2)", "", band[-1]["time"] / band[0]["time"], 1.2))
+        same_pixels = len({b["counters"]["painted_px"] for b in band}) == 1
+        goals.append((f"a band move costs the same: time at {sizes[-1]} ÷ time at {sizes[0]} ≤ 1.2"
+                      f"{', the same pixels repainted' if same_pixels else ', DIFFERENT pixels repainted'}", "",
+                      band[-1]["time"] / band[0]["time"] if same_pixels else float("inf"), 1.2))
 
-    print("### Goals")
+    print("#### Goals")
     print()
     print("| goal | screen | measured | met |")
     print("|---|---|---|---|")
     for goal, s, value, limit in goals:
-        met = "–" if value is None else ("yes" if value <= limit else f"no, by {value / limit:.2f}×")
+        met = "–" if value is None else ("yes" if value <= limit else f"no, {value / limit:.2f} × the limit")
         print(f"| {goal} | {s} | {fmt(value, 3)} | {met} |")
     left = [r["size"] for r in results if r.get("flameshot_left_running")]
     if left:

@@ -9,6 +9,7 @@
 //   pintravo_shot --serve           resident, as the program is when the user captures:
 //                                   each line "jpeg FILE" or "bmp FILE" on stdin makes one
 //                                   shot and answers "ok MILLISECONDS" (or "error TEXT")
+//   pintravo_shot --version         says what it is and ends: its start-up alone
 //
 // A single shot exits 0 once the file is in place, 1 with the failure's text
 // on stderr.
@@ -69,9 +70,13 @@ int main(int argc, char** argv)
     try {
         if (argc == 2 && std::strcmp(argv[1], "--serve") == 0)
             return serve();
+        if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+            std::printf("pintravo_shot: Pintravo's screen grab and picture files, Qt %s\n", qVersion());
+            return 0;
+        }
         const bool bmp = argc == 3 && std::strcmp(argv[1], "--bmp") == 0;
         if (argc != 2 + (bmp ? 1 : 0) || argv[argc - 1][0] == '-') {
-            std::fprintf(stderr, "usage: %s [--bmp] FILE | --serve\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--bmp] FILE | --serve | --version\n", argv[0]);
             return 2;
         }
         platform::XcbScreen screen; // the display in $DISPLAY
