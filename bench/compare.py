@@ -1,18 +1,20 @@
 """Pintravo against other screenshot tools, driven by bench/compare.sh.
 
-    compare.py measure --size WxH --shot PINTRAVO_SHOT --bench PINTRAVO_BENCH --out FILE.json
+    compare.py measure --size WxH --shot PINTRAVO_SHOT --bench PINTRAVO_BENCH --measure MEASURE_PROCESS
+                       --disk-dir DIR --log-dir DIR --out FILE.json [--rounds N]
         on the X server in $DISPLAY (an Xvfb of that size, started by compare.sh):
         puts a generated photo on the root window, times whole processes run by
-        run, runs the in-process benchmarks, and writes what it measured
+        run with their files on a tmpfs and in DIR on the disk, runs the
+        in-process benchmarks, and writes what it measured
     compare.py table FILE.json...
         prints one table of every size side by side, with the goals
 
 Whole processes are timed by bench/measure_process from the fork to the
 reaping of the child; peak memory is the child's maximum resident set
-(wait4's rusage). Each round runs
-every tool once, in an order that turns round by round, so a ratio between
-two tools is taken inside one round ("paired run by run") and the median of
-those ratios is quoted. Each timed run writes over the same output file.
+(wait4's rusage). Each round runs every tool once, in an order that turns
+round by round, so a ratio between two tools is taken inside one round
+("paired run by run") and the median of those ratios is quoted. Each timed
+run writes over the same output file.
 """
 import argparse
 import json
@@ -30,8 +32,6 @@ sys.path.insert(0, HERE)
 import photo  # noqa: E402  (bench/photo.py)
 
 WARM_UP = 2
-
-
 MEASURE = None  # bench/measure_process, built with the benchmarks
 
 
