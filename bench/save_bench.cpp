@@ -7,16 +7,13 @@
 #include "graphics/BmpFile.h"
 #include "graphics/JpegImage.h"
 #include "graphics/Picture.h"
+#include "ReferenceCodecs.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <jpeglib.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -58,40 +55,6 @@ QString benchFolder()
     return dir && *dir ? QString::fromLocal8Bit(dir) : QDir::tempPath();
 }
 
-// Plain libjpeg on RGB rows prepared beforehand, the same settings as the
-// program's encoder, into memory.
-void libjpegEncode(const std::vector<JSAMPLE>& rgb, int width, int height, unsigned char** out, unsigned long* size)
-{
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, out, size);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.dct_method = JDCT_FLOAT;
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPROW> rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        rows[size_t(y)] = const_cast<JSAMPLE*>(rgb.data()) + size_t(y) * size_t(width) * 3;
-    while (cinfo.next_scanline < cinfo.image_height)
-        jpeg_write_scanlines(&cinfo, rows.data() + cinfo.next_scanline, cinfo.image_height - cinfo.next_scanline);
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-}
-
-void writePlainly(const QString& name, const char* data, size_t size, bool sync)
-{
-    const int fd = open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || write(fd, data, size) != ssize_t(size) || (sync && fsync(fd) != 0))
-        std::abort();
-    close(fd);
-}
-
 void BM_JpegSave(benchmark::State& state)
 {
     QTemporaryDir folder(benchFolder() + "/pintravo-bench-XXXXXX");
@@ -115,14 +78,11 @@ void BM_JpegCompressOnly(benchmark::State& state)
 void BM_LibjpegEncodeSamePixels(benchmark::State& state)
 {
     const Bitmap& picture = screenPicture();
-    const QImage rgbImage = picture.image().convertToFormat(QImage::Format_RGB888);
-    std::vector<JSAMPLE> rgb(size_t(picture.width()) * size_t(picture.height()) * 3);
-    for (int y = 0; y < picture.height(); ++y)
-        std::copy_n(rgbImage.constScanLine(y), size_t(picture.width()) * 3, rgb.data() + size_t(y) * size_t(picture.width()) * 3);
+    const std::vector<JSAMPLE> rgb = reference::rgbRows(picture.image());
     for (auto _ : state) {
         unsigned char* out = nullptr;
         unsigned long size = 0;
-        libjpegEncode(rgb, picture.width(), picture.height(), &out, &size);
+        reference::libjpegEncode(rgb, picture.width(), picture.height(), &out, &size);
         benchmark::DoNotOptimize(size);
         std::free(out);
     }
@@ -145,7 +105,7 @@ void BM_WriteBmpBytes(benchmark::State& state)
     const QByteArray bytes = platform::bmpFileBytes(screenPicture());
     const bool sync = state.range(0) != 0;
     for (auto _ : state)
-        writePlainly(folder.filePath("plain.bmp"), bytes.constData(), size_t(bytes.size()), sync);
+        reference::writePlainly(folder.filePath("plain.bmp"), bytes.constData(), size_t(bytes.size()), sync);
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
     state.SetLabel(sync ? "with fsync" : "no fsync");
 }

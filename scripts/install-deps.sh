@@ -2,6 +2,7 @@
 # Installs the Debian packages Pintravo needs that are missing.
 #   scripts/install-deps.sh run    what building and running takes
 #   scripts/install-deps.sh test   that, and what the tests and benchmarks take
+#   scripts/install-deps.sh bench  that, and the peer tools bench/compare.sh measures
 set -euo pipefail
 
 run_packages=(
@@ -18,9 +19,14 @@ test_packages=(
   xfce4-clipman
   dpkg-dev desktop-file-utils appstream
 )
+# Other screenshot tools, measured against Pintravo; no test needs them.
+bench_packages=(
+  scrot maim flameshot dbus-daemon
+)
 
 packages=("${run_packages[@]}")
 [[ "${1:-run}" == test ]] && packages+=("${test_packages[@]}")
+[[ "${1:-run}" == bench ]] && packages+=("${test_packages[@]}" "${bench_packages[@]}")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -72,6 +73,11 @@ ShmSegmentPool::Segment ShmSegmentPool::take(size_t size)
         throw PlatformError(QStringLiteral("Out of system resources"));
     }
     segment.data = static_cast<uchar*>(address);
+    // Map every page now, in one call, rather than one page fault at a time
+    // when the pixels are first read: on a virtual machine a fault can cost
+    // 10 µs, 20 ms for a 1920 × 1080 screen. Only an optimisation: a kernel
+    // without it (before Linux 5.14) just says no.
+    madvise(address, size, MADV_POPULATE_WRITE);
     segment.xid = xcb_generate_id(m_connection);
     xcb_generic_error_t* error = xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, segment.xid, uint32_t(segment.id), 0));
     // Marked for removal at once: the memory goes when both sides have detached,
