@@ -1,32 +1,13 @@
 #include "JpegDecoder.h"
 
+#include "JpegErrors.h"
 #include "application/PlatformError.h"
 
 #include <QFile>
 
-#include <csetjmp>
-#include <cstdio> // jpeglib.h needs FILE
-#include <jpeglib.h>
-
 namespace platform {
 
 namespace {
-
-// libjpeg reports a fatal error by calling error_exit, which must not return.
-// The default one ends the process; this one jumps back into decode(), so a
-// bad picture becomes an ordinary failure.
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf escape;
-};
-
-void errorExit(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->escape, 1);
-}
-
-// Warnings and trace messages would go to stderr; a picture is shown without them.
-void outputMessage(j_common_ptr) {}
 
 // Everything that libjpeg can jump out of lives in this function, which holds
 // no object with a destructor: the jump skips nothing that needs cleaning up.
@@ -35,13 +16,11 @@ void outputMessage(j_common_ptr) {}
 int decode(const QByteArray& data, QImage& pixels)
 {
     jpeg_decompress_struct cinfo;
-    ErrorManager errors;
-    cinfo.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = errorExit;
-    errors.base.output_message = outputMessage;
+    JpegErrorManager errors;
+    cinfo.err = useJpegErrors(errors);
 
-    if (setjmp(errors.escape)) {
-        const int code = errors.base.msg_code;
+    if (setjmp(errors.jump)) {
+        const int code = errors.pub.msg_code;
         jpeg_destroy_decompress(&cinfo);
         return code;
     }
@@ -75,8 +54,8 @@ Bitmap decodeJpeg(const QByteArray& data)
     const int failure = decode(data, pixels);
     if (failure < 0)
         throw PlatformError(QStringLiteral("Out of memory"));
-    if (failure > 0) // the program's one form for every failure of the JPEG library
-        throw PlatformError(QStringLiteral("JPEG error #%1").arg(failure));
+    if (failure > 0)
+        throw PlatformError(jpegErrorText(failure));
     return Bitmap::adopt(std::move(pixels), PixelFormat::Bgr24); // a 24-bit picture, like the file's
 }
 

@@ -1,38 +1,18 @@
 #include "JpegImage.h"
 
+#include "JpegErrors.h"
 #include "SafeFileWrite.h"
 #include "application/PlatformError.h"
 
-#include <csetjmp>
-#include <cstdio> // jpeglib.h needs FILE
 #include <vector>
 
 #include <jerror.h>
-#include <jpeglib.h>
 
 namespace platform {
 
 namespace {
 
 constexpr int Quality = 90;
-
-// The library's fatal errors jump back to the setjmp in runCompression; its
-// warnings and trace messages go nowhere.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    int messageCode;
-};
-
-void onFatalError(j_common_ptr cinfo)
-{
-    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
-    errors->messageCode = cinfo->err->msg_code;
-    std::longjmp(errors->jump, 1);
-}
-
-void dropMessage(j_common_ptr, int) {}
-void dropOutput(j_common_ptr) {}
 
 // A growing malloc'd buffer that stays ours whatever happens (jpeg_mem_dest's
 // may already be freed after a failure).
@@ -121,7 +101,7 @@ struct RowFeed {
 
 struct Compression {
     jpeg_compress_struct cinfo;
-    ErrorManager errors;
+    JpegErrorManager errors;
     MemoryDestination dest;
 };
 
@@ -209,17 +189,14 @@ JpegStream TJPEGImage::compress() const
     }
 
     Compression c{};
-    c.cinfo.err = jpeg_std_error(&c.errors.pub);
-    c.errors.pub.error_exit = onFatalError;
-    c.errors.pub.emit_message = dropMessage;
-    c.errors.pub.output_message = dropOutput;
+    c.cinfo.err = useJpegErrors(c.errors);
 
     // A screen picture at quality 90 rarely takes more than four bits a
     // pixel; pages of the buffer that are never written cost nothing.
     c.dest.capacity = size_t(width) * size_t(height) / 2 + 65536;
     c.dest.buffer = static_cast<unsigned char*>(std::malloc(c.dest.capacity));
     if (!c.dest.buffer)
-        throw PlatformError(QStringLiteral("JPEG error #%1").arg(int(JERR_OUT_OF_MEMORY)));
+        throw PlatformError(jpegErrorText(JERR_OUT_OF_MEMORY));
     c.dest.pub.init_destination = initDestination;
     c.dest.pub.empty_output_buffer = growDestination;
     c.dest.pub.term_destination = termDestination;
@@ -228,7 +205,7 @@ JpegStream TJPEGImage::compress() const
     jpeg_destroy_compress(&c.cinfo);
     stream.m_data.reset(c.dest.buffer);
     if (!done)
-        throw PlatformError(QStringLiteral("JPEG error #%1").arg(c.errors.messageCode));
+        throw PlatformError(jpegErrorText(c.errors.pub.msg_code));
     stream.m_size = c.dest.size;
     return stream;
 }
