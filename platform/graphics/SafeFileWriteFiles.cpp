@@ -181,7 +181,7 @@ TemporaryFile::~TemporaryFile()
 QByteArray TemporaryFile::hiddenName()
 {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    QByteArray name(".pintravo-");
+    QByteArray name(".saving-");
     for (int i = 0; i < 8; ++i)
         name += digits[QRandomGenerator::global()->bounded(36)];
     return name;
