@@ -6,16 +6,27 @@
 namespace platform {
 
 // Writes a whole file in one block, so that a failure never costs the user a
-// file: the bytes go into a new temporary file in the target's folder, which
-// is synced to the disk and only then renamed over the target. On any
-// failure the temporary goes away and an existing file of that name stays as
-// it was. An existing file is replaced without a question; it keeps its
-// permissions. Saving over a symbolic link writes the file it points to.
+// file, and a save never changes what the name stands for.
 //
-// Failures throw PlatformError:
-//   "Cannot create file <fileName>": the folder cannot be written, the name
-//       is a folder, an existing file of that name is read-only, or the
-//       finished file cannot take the target's place;
+// The name's symbolic links are followed to the name they end in, as the
+// system would; a dangling link creates the file it names. What is found
+// there must be a regular file or nothing: a folder, FIFO, socket or device
+// is refused untouched (and never opened).
+//
+// A new file is written beside its name and appears under it complete. An
+// existing file is replaced the same way (a complete new file, synced, is
+// renamed over it) and the new one gets its owner, group, mode and extended
+// attributes, access lists among them. Where that cannot keep the file as
+// its users see it (a file with other hard links, an owner or attribute the
+// process cannot give, a folder that takes no new file), the file is written
+// over in place instead, its old bytes first copied aside and put back if
+// the new ones do not all get written. An existing file is replaced without
+// a question.
+//
+// Failures throw PlatformError, and leave what the name stood for as it was:
+//   "Cannot create file <fileName>": the name leads to a missing or
+//       unwritable folder, to something other than a regular file, or to a
+//       file the process may not write;
 //   "Stream write error": the bytes could not all be written or synced (a
 //       full disk, a file-size limit, an I/O error).
 void writeFileSafely(const QString& fileName, const void* data, size_t size);
