@@ -1,6 +1,7 @@
 #include "SafeFileWrite.h"
 
 #include "application/PlatformError.h"
+#include "Texts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,12 +18,12 @@ namespace {
 
 PlatformError cannotCreate(const QString& fileName)
 {
-    return PlatformError(QStringLiteral("Cannot create file %1").arg(fileName));
+    return PlatformError(texts::cannotCreateFile(fileName));
 }
 
 PlatformError writeError()
 {
-    return PlatformError(QStringLiteral("Stream write error"));
+    return PlatformError(texts::streamWriteError());
 }
 
 // A file being written next to its target. Until it is given a name it is
