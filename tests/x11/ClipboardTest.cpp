@@ -1,6 +1,7 @@
+#include "MakerInfo.h"
 #include "ModalWatcher.h"
 #include "RootPicture.h"
-#include "app/Unit1.h"
+#include "Unit1.h"
 #include "screen/ScreenSource.h"
 
 #include <QMessageBox>
@@ -122,7 +123,7 @@ TEST_F(ClipboardCommand, OffersThePictureAsImagesOtherProgramsPasteExactly)
 
     ASSERT_EQ(watcher.boxes.size(), 1);
     EXPECT_EQ(watcher.boxes[0].text, Confirmation);
-    EXPECT_EQ(watcher.boxes[0].caption, "Pintravo V2.0");
+    EXPECT_EQ(watcher.boxes[0].caption, QString::fromUtf8(maker::Title));
     EXPECT_EQ(watcher.boxes[0].icon, int(QMessageBox::NoIcon));
     EXPECT_EQ(watcher.boxes[0].buttons, QStringList{"确定"});
 
