@@ -1,5 +1,5 @@
 #include "ModalWatcher.h"
-#include "app/Unit1.h"
+#include "Unit1.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
