@@ -1,5 +1,6 @@
 #!/bin/bash
-# The tray menu's entry for the maker's site ("登陆Morvalen网") hands the maker's main address to the desktop's opener and
+# The tray menu's entry for the maker's site ("登陆Morvalen网") hands the
+# maker's main address to the desktop's opener and
 # does not wait for it: a stand-in xdg-open first in PATH records its argument
 # and stays busy, while the program goes on answering.
 set -euo pipefail
