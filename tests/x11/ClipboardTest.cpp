@@ -1,5 +1,6 @@
 #include "MakerInfo.h"
 #include "ModalWatcher.h"
+#include "ProgramWindows.h"
 #include "RootPicture.h"
 #include "Unit1.h"
 #include "screen/ScreenSource.h"
@@ -91,16 +92,7 @@ QImage pastedImage(const char* format)
 
 class ClipboardCommand : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Form1 = new TForm1;
-        format = platform::screen().pixelFormat();
-    }
-    void TearDown() override
-    {
-        delete Form1;
-        Form1 = nullptr;
-    }
+    void SetUp() override { format = platform::screen().pixelFormat(); }
 
     void copy() { Form1->SpeedButton3->click(); }
     QStringList texts() const
@@ -111,6 +103,7 @@ protected:
         return seen;
     }
 
+    ProgramWindows windows;
     ModalWatcher watcher;
     platform::PixelFormat format = platform::PixelFormat::Xrgb32;
 };
