@@ -1,6 +1,10 @@
 #include "Unit1.h"
 
-#include "about/uAboutBox.h"
+#include "BandDrag.h"
+#include "MakerInfo.h"
+#include "SaveFormat.h"
+#include "TrayState.h"
+#include "Unit2.h"
 #include "application/Application.h"
 #include "application/Clipboard.h"
 #include "application/DisplaySync.h"
@@ -8,11 +12,8 @@
 #include "application/ShellOpen.h"
 #include "application/TaskbarIcon.h"
 #include "graphics/JpegImage.h"
-#include "MakerInfo.h"
-#include "picker/Unit2.h"
-#include "SaveFormat.h"
 #include "screen/ScreenSource.h"
-#include "TrayState.h"
+#include "uAboutBox.h"
 
 #include <chrono>
 #include <thread>
@@ -22,6 +23,8 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1()
 {
     setupUi(this);
+    setWindowTitle(QString::fromUtf8(maker::Title));
+    N3->setText(QString::fromUtf8(maker::SiteEntry));
     StatusBar1->addWidget(StatusPanel1);
     StatusBar1->addWidget(StatusPanel2, 1);
     StatusPanel1->setText(QString::fromUtf8(maker::Notice));
@@ -31,6 +34,7 @@ TForm1::TForm1()
     platform::wire(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
     platform::wire(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
     platform::wire(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
+    m_bandDrag = new BandDrag(*this, *Image1, *Shape1, this);
     platform::wire(Image1, &platform::ImageControl::mouseDown, this, &TForm1::Image1MouseDown);
     platform::wire(Image1, &platform::ImageControl::mouseMove, this, &TForm1::Image1MouseMove);
     platform::wire(Image1, &platform::ImageControl::mouseUp, this, &TForm1::Image1MouseUp);
@@ -133,24 +137,19 @@ void TForm1::SpeedButton5Click(QObject*)
 
 void TForm1::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
 {
-    pressBand(X, Y);
-    Shape1->frame(bandBounds(), *Image1, bandVisible());
+    m_bandDrag->press(X, Y);
 }
 
 void TForm1::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
 {
-    if (moveBand(X, Y))
-        Shape1->frame(bandBounds(), *Image1, true);
+    m_bandDrag->move(X, Y);
 }
 
 void TForm1::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
-    const QRect cut = releaseBand();
-    // A click without a drag (any button, either press of a double click)
-    // leaves the main picture as it is.
-    if (!cut.isEmpty())
-        Image1->picture().setBitmap(Image1->canvas().cut(cut));
-    Shape1->frame(cut, *Image1, false);
+    // The main picture becomes the band's part of itself. A click without a
+    // drag (any button, either press of a double click) leaves it as it is.
+    m_bandDrag->release([this](const QRect& cut) { Image1->picture().setBitmap(Image1->canvas().cut(cut)); });
 }
 
 void TForm1::SpeedButton3Click(QObject*)

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "picker/SelectionBand.h"
+#include "SelectionBand.h"
 #include "ui_Unit1.h"
 #include "widgets/Form.h"
+
+class BandDrag;
 
 namespace platform {
 class ImageControl;
@@ -42,6 +44,9 @@ public:
     using SelectionBand::x2;
     using SelectionBand::y1;
     using SelectionBand::y2;
+
+private:
+    BandDrag* m_bandDrag = nullptr;
 };
 
 extern TForm1* Form1;

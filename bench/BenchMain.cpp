@@ -1,5 +1,7 @@
-// main() of the benchmarks: the program's application object (on X when
-// DISPLAY is set, else offscreen), then Google Benchmark.
+// main() of the benchmarks: the program's application object, started as the
+// program starts it (on X when DISPLAY is set, else offscreen), then Google
+// Benchmark.
+#include "Startup.h"
 #include "application/Application.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +12,7 @@ int main(int argc, char** argv)
     if (!std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     platform::Application application(argc, argv);
-    Application->Initialize();
+    prepareApplication(application);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -17,8 +17,8 @@ sizes=${SIZES:-1920x1080 3840x2160}
 out=build-bench/compare # what each run measured stays there (SIZE.json, SIZE.log)
 
 scripts/install-deps.sh bench
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINTRAVO_TESTS=OFF -DPINTRAVO_BENCH=ON >/dev/null
-cmake --build build-bench -j2 --target pintravo_bench pintravo_shot measure_process >/dev/null
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPINTRAVO_BENCH=ON >/dev/null
+cmake --build build-bench -j "$(nproc)" --target pintravo_bench pintravo_shot measure_process >/dev/null
 mkdir -p "$out"
 
 files=()

@@ -2,10 +2,10 @@
 // GetImage of the same area in the same run, and the repaint one band move
 // causes over a frozen screen in the picker. They need an X display of their
 // own (bench/run.sh starts Xvfb at each size) and skip themselves without one.
-#include "about/uAboutBox.h"
-#include "app/Unit1.h"
-#include "application/DisplaySync.h"
-#include "picker/Unit2.h"
+#include "ProgramWindows.h"
+#include "Unit1.h"
+#include "RoundTrip.h"
+#include "Unit2.h"
 #include "screen/ScreenSource.h"
 
 #include <QCoreApplication>
@@ -36,25 +36,6 @@ QString sizeLabel(const QRect& rect)
 {
     return QStringLiteral("%1x%2").arg(rect.width()).arg(rect.height());
 }
-
-// The three windows as start-up makes them, for as long as one benchmark runs.
-struct Windows {
-    Windows()
-    {
-        Form1 = new TForm1;
-        AboutBox = new TAboutBox;
-        Form2 = new TForm2(Form1->Image1->picture());
-    }
-    ~Windows()
-    {
-        delete Form2;
-        delete AboutBox;
-        delete Form1;
-        Form2 = nullptr;
-        AboutBox = nullptr;
-        Form1 = nullptr;
-    }
-};
 
 // The least a grab can be: one MIT-SHM GetImage of a rectangle of the root
 // window into a segment attached once, on a connection of its own.
@@ -123,7 +104,7 @@ void Grab_CopyScreenToBmp(benchmark::State& state)
 {
     if (!onX11(state))
         return;
-    Windows windows;
+    ProgramWindows windows; // as start-up makes them, for as long as the benchmark runs
     const QRect primary = platform::screen().primaryMonitor();
     BareShmRead bare(primary);
     if (!bare.attached()) {
@@ -171,7 +152,7 @@ void BandMove_Picker(benchmark::State& state)
 {
     if (!onX11(state))
         return;
-    Windows windows;
+    ProgramWindows windows; // as start-up makes them, for as long as the benchmark runs
     Form1->CopyScreenToBmp(Form2->Image1);
     Form2->Show();
     QElapsedTimer wait;
@@ -180,12 +161,12 @@ void BandMove_Picker(benchmark::State& state)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    platform::syncWithDisplay();
+    syncWithDisplay();
 
     Form2->Image1MouseDown(Form2->Image1, Qt::LeftButton, {}, 200, 150);
     Form2->Image1MouseMove(Form2->Image1, {}, 600, 450);
     QCoreApplication::processEvents();
-    platform::syncWithDisplay();
+    syncWithDisplay();
 
     PaintedArea painted;
     Form2->Image1->installEventFilter(&painted);
@@ -194,7 +175,7 @@ void BandMove_Picker(benchmark::State& state)
         const int d = (step++ % 2) ? 0 : 4; // back and forth by 4 pixels, as a drag goes
         Form2->Image1MouseMove(Form2->Image1, {}, 600 + d, 450 + d);
         QCoreApplication::processEvents(); // the repaint and the flush to the server
-        platform::syncWithDisplay();       // and the server done with it
+        syncWithDisplay();       // and the server done with it
     }
     Form2->Image1->removeEventFilter(&painted);
     state.counters["painted_px"] = benchmark::Counter(double(painted.pixels) / double(qMax<int64_t>(1, state.iterations())));

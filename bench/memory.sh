@@ -16,30 +16,17 @@ size=${SIZE:-3840x2160}
 captures=${CAPTURES:-200}
 growth_mb=${GROWTH_MB:-4}
 
-if [[ -z "${MEMORY_ON_XVFB:-}" ]]; then
-  if [[ -z "${PINTRAVO:-}" ]]; then
-    scripts/install-deps.sh test
-    cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINTRAVO_TESTS=OFF -DPINTRAVO_BENCH=ON >/dev/null
-    cmake --build build-bench -j2 --target pintravo >/dev/null
-    PINTRAVO=$PWD/build-bench/app/pintravo
-  fi
-  export PINTRAVO SIZE=$size CAPTURES=$captures GROWTH_MB=$growth_mb MEMORY_ON_XVFB=1
-  exec tests/support/with-xvfb.sh --wm --screen "${size}x24" -- "$0"
+if [[ -z "${PINTRAVO:-}" ]]; then
+  scripts/install-deps.sh test
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPINTRAVO_BENCH=ON >/dev/null
+  cmake --build build-bench -j "$(nproc)" --target pintravo >/dev/null
+  export PINTRAVO=$PWD/build-bench/app/pintravo MAKER_VALUES=$PWD/build-bench/resources/maker-values.sh
 fi
-
-work=$(mktemp -d)
-program=
-cleanup() {
-  [[ -n "$program" ]] && kill "$program" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "memory.sh: $*" >&2; exit 1; }
-until_true() { # until_true <seconds> <command...>: polls every 20 ms
-  local tries=$(($1 * 50)); shift
-  for _ in $(seq "$tries"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.02; done
-  return 1
-}
+export SIZE=$size CAPTURES=$captures GROWTH_MB=$growth_mb
+E2E_SCREEN=${size}x24
+name=memory.sh
+source "${TESTS_DIR:=$PWD/tests}/support/e2e.sh"
+POLL_SECONDS=0.02 # a capture in a row waits for three things: not a tenth of a second each
 
 width=${size%x*} height=${size#*x}
 screen_bytes=$((width * height * 4))
@@ -47,26 +34,21 @@ screen_bytes=$((width * height * 4))
 /usr/bin/python3 bench/photo.py "$work/photo.png" "$width" "$height"
 display -window root "$work/photo.png" >/dev/null 2>&1 || true # says 1 even when it worked
 
-"$PINTRAVO" >"$work/pintravo.log" 2>&1 &
-program=$!
-main_window() { xdotool search --onlyvisible --name '^Pintravo V2.0$' | head -n1; }
-until_true 10 main_window || fail "the main window did not show"
-main=$(main_window)
-picker_shows() { xdotool search --onlyvisible --name '^捕捉屏幕画面$'; }
-picker_gone() { ! picker_shows; }
-main_back() { xdotool search --onlyvisible --name '^Pintravo V2.0$' | grep -qx "$main"; }
+PROGRAM_LOG="$work/pintravo.log" start_program
+main_back() { visible_named "$PINTRAVO_TITLE" | grep -qx "$main"; }
 
-# capture: the capture button, then a drag from (100, 120) to (300, 220).
-capture() {
+# capture_in_a_row: the capture button, then a drag from (100, 120) to (300, 220),
+# tried again while the picker has not taken the pointer yet.
+capture_in_a_row() {
   xdotool mousemove --window "$main" 56 32 click 1
-  until_true 10 picker_shows || fail "the picker did not show"
+  wait_until 10 visible_named "捕捉屏幕画面" || fail "the picker did not show"
   for attempt in 1 2 3; do
     sleep 0.1 # the picker takes the pointer once it is up
     xdotool mousemove 100 120 mousedown 1 mousemove 200 170 mousemove 300 220 mouseup 1
-    until_true 3 picker_gone && break
+    wait_until 3 picker_gone && break
     [[ $attempt == 3 ]] && fail "the picker did not take the drag"
   done
-  until_true 10 main_back || fail "the main window did not come back"
+  wait_until 10 main_back || fail "the main window did not come back"
 }
 
 # memory LABEL: one line of the table; sets RSS_KB and SCREEN_SIZED (shared
@@ -100,13 +82,13 @@ echo "| when | VmRSS MB | RssAnon MB | RssShmem MB | VmHWM MB | shared pixel mem
 echo "|---|---|---|---|---|---|"
 sleep 1
 memory "idle after start"
-capture
+capture_in_a_row
 sleep 0.5
 memory "after 1 capture"
 first_kb=$RSS_KB
 start=$(date +%s.%N)
-for ((i = 2; i <= captures; i++)); do capture; done
-seconds=$(python3 -c "print(round($(date +%s.%N) - $start))")
+for ((i = 2; i <= captures; i++)); do capture_in_a_row; done
+seconds=$(/usr/bin/python3 -c "print(round($(date +%s.%N) - $start))")
 sleep 0.5
 memory "after $captures captures"
 last_kb=$RSS_KB

@@ -14,8 +14,8 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 scripts/install-deps.sh test
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINTRAVO_TESTS=OFF -DPINTRAVO_BENCH=ON >/dev/null
-cmake --build build-bench -j2 --target pintravo_bench
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPINTRAVO_BENCH=ON >/dev/null
+cmake --build build-bench -j "$(nproc)" --target pintravo_bench
 
 for size in $sizes; do
   echo "Running on a ${size}x24 screen..." >&2
@@ -24,7 +24,7 @@ for size in $sizes; do
     --benchmark_format=json --benchmark_out="$out/$size.json" --benchmark_out_format=json >/dev/null
 done
 
-python3 - "$out" $sizes <<'PY'
+/usr/bin/python3 - "$out" $sizes <<'PY'
 import json, os, sys
 
 out, sizes = sys.argv[1], sys.argv[2:]

@@ -1,5 +1,9 @@
 # The maker of Pintravo and how to reach them. Every text that names the maker
-# (status bar, tray menu, About box, version data, desktop files) comes from here.
+# or the program (title, status bar, tray menu, About box, version data,
+# desktop files, the Debian package) comes from here: the program reads them
+# from the generated MakerInfo.h, the test scripts from the generated
+# maker-values.sh. (The lettering of the About box's logo is part of the
+# picture, drawn by resources/tools/draw_assets.py.)
 # The addresses live under the reserved .example domain.
 set(PINTRAVO_TITLE          "Pintravo V2.0")
 set(PINTRAVO_PRODUCT        "Pintravo")
@@ -9,6 +13,8 @@ set(PINTRAVO_SECOND_URL     "https://pintravo.example/")
 set(PINTRAVO_SUPPORT        "support@morvalen.example")
 set(PINTRAVO_NOTICE         "Morvalen 出品")
 set(PINTRAVO_CONTACT        "技术支持: support@morvalen.example")
+# The tray menu's entry that opens the maker's main address.
+set(PINTRAVO_SITE_ENTRY     "登陆${PINTRAVO_MAKER}网")
 # The About box: the notice beside the logo and the captions of its six links.
 # Two of them show the addresses above (host names alone), so they follow them.
 set(PINTRAVO_ABOUT_NOTICE      "Morvalen 版权所有")

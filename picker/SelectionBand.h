@@ -5,7 +5,7 @@
 // The selection band, without a window: a press anchors it, moves stretch it
 // between the anchor and the pointer whichever way the drag goes, and a release
 // ends it with the rectangle to cut. Windows that own a band inherit it, so its
-// fields x1, y1, x2, y2 are theirs.
+// fields x1, y1, x2, y2 are theirs; BandDrag wires it to their image control.
 class SelectionBand {
 public:
     // After a press: x1, y1 is the anchor. After a release: the band's left and

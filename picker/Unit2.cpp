@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "BandDrag.h"
 #include "application/Application.h"
 #include "graphics/Picture.h"
 #include "screen/ScreenSource.h"
@@ -16,6 +17,7 @@ TForm2::TForm2(platform::Picture& mainPicture)
     setupUi(this);
     // Borderless, above everything, over the whole primary monitor.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_bandDrag = new BandDrag(*this, *Image1, *Shape1, this);
     platform::wire(Image1, &platform::ImageControl::mouseDown, this, &TForm2::Image1MouseDown);
     platform::wire(Image1, &platform::ImageControl::mouseMove, this, &TForm2::Image1MouseMove);
     platform::wire(Image1, &platform::ImageControl::mouseUp, this, &TForm2::Image1MouseUp);
@@ -38,22 +40,17 @@ void TForm2::showEvent(QShowEvent* event)
 void TForm2::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
 {
     Label1->hide();
-    pressBand(X, Y);
-    Shape1->frame(bandBounds(), *Image1, bandVisible());
+    m_bandDrag->press(X, Y);
 }
 
 void TForm2::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
 {
-    if (moveBand(X, Y))
-        Shape1->frame(bandBounds(), *Image1, true);
+    m_bandDrag->move(X, Y);
 }
 
 void TForm2::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
-    const QRect cut = releaseBand();
     // A click without a drag takes nothing: the main picture stays as it was.
-    if (!cut.isEmpty())
-        m_mainPicture.setBitmap(Image1->canvas().cut(cut));
-    Shape1->frame(cut, *Image1, false);
+    m_bandDrag->release([this](const QRect& cut) { m_mainPicture.setBitmap(Image1->canvas().cut(cut)); });
     setModalResult(platform::mrOk);
 }

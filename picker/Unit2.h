@@ -4,6 +4,8 @@
 #include "ui_Unit2.h"
 #include "widgets/Form.h"
 
+class BandDrag;
+
 namespace platform {
 class Picture;
 }
@@ -31,6 +33,7 @@ protected:
 
 private:
     platform::Picture& m_mainPicture;
+    BandDrag* m_bandDrag = nullptr;
 };
 
 extern TForm2* Form2;

@@ -7,13 +7,13 @@ set -euo pipefail
 
 run_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins libqt6test6
+  qt6-base-dev qt6-qpa-plugins
   libjpeg62-turbo-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
   fonts-arphic-uming qt6-translations-l10n
   xdg-utils
 )
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libqt6test6
   xvfb xauth x11-utils x11-xserver-utils xdotool xclip trayer openbox
   python3-pil imagemagick libjpeg-turbo-progs
   xfce4-clipman

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "ErrorText.h"
+#include "Texts.h"
 #include "graphics/PixelFormat.h"
 #include "screen/ScreenSource.h"
 #include "widgets/Form.h"
@@ -80,22 +81,24 @@ void Application::deleteForms()
     m_mainForm = nullptr;
 }
 
-void Application::Initialize()
+void Application::Initialize(const ProgramInfo& program)
 {
-    // The interface font is 宋体 at 12 pixels; Linux desktops know it under the
-    // names of its free Song-style counterparts.
-    QFont::insertSubstitutions(QStringLiteral("宋体"),
-                               {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
-                                QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
+    // The version record, where desktop tools look for it; the name is also
+    // the one the platform's messages give the program.
+    QCoreApplication::setApplicationName(program.product);
+    QCoreApplication::setOrganizationName(program.maker);
+    QCoreApplication::setApplicationVersion(program.version);
+
+    QFont::insertSubstitutions(program.fontFace, program.fontStandIns);
+    QFont font(program.fontFace);
+    font.setPixelSize(program.fontPixelSize);
     QApplication::setFont(font);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Qt's own texts (the file dialog, the standard buttons) in the language of
-    // the rest of the interface, whatever the desktop's locale.
+    // Qt's own texts in the language of the rest of the interface, whatever
+    // the desktop's locale.
     auto* translator = new QTranslator(m_qt.get());
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (translator->load(program.language, QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
 
@@ -108,14 +111,11 @@ void Application::Initialize()
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir->path());
     }
 
-    ScreenSource& display = screen();
-    const PixelFormat format = display.pixelFormat();
     // Qt cannot paint on a display of 256 colours or fewer: every window
     // would stay blank.
+    const PixelFormat format = screen().pixelFormat();
     if (QGuiApplication::platformName() == QLatin1String("xcb") && isIndexed(format))
-        throw PlatformError(QStringLiteral("Pintravo needs a display with 16 or 24 bits of colour per pixel; this one has %1")
-                                .arg(bitsPerPixel(format)));
-    setDisplayPixelFormat(format);
+        throw PlatformError(texts::displayHasTooFewColours(program.product, bitsPerPixel(format)));
 }
 
 void Application::setTitle(const QString& title)
@@ -284,7 +284,7 @@ void Application::ReportStartupFailure(const std::exception& failure)
 {
     const auto* platformError = dynamic_cast<const PlatformError*>(&failure);
     const QString text = platformError ? platformError->message() : QString::fromLocal8Bit(failure.what());
-    std::fprintf(stderr, "%s: %s\n", qPrintable(m_title.isEmpty() ? QStringLiteral("Pintravo") : m_title),
+    std::fprintf(stderr, "%s: %s\n", qPrintable(m_title.isEmpty() ? QCoreApplication::applicationName() : m_title),
                  qPrintable(errorBoxText(text)));
 }
 

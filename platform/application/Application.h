@@ -3,9 +3,11 @@
 #include "PlatformError.h"
 
 #include <QColor>
+#include <QLocale>
 #include <QObject>
 #include <QPalette>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +25,22 @@ class Form;
 // passes the toolkit options -iconic (start minimised) or -maximized.
 enum class StartupShow { Normal, Minimized, Maximized };
 
+// What the program tells the application object about itself at start-up.
+struct ProgramInfo {
+    // The program's name (in the platform's own messages, and Qt's application
+    // name), its maker and its version: the record desktop tools read.
+    QString product;
+    QString maker;
+    QString version;
+    // The interface font: a face, the faces that stand in for it on a system
+    // that lacks it, its size in pixels.
+    QString fontFace;
+    QStringList fontStandIns;
+    int fontPixelSize = 0;
+    // The language of Qt's own texts (the file dialog, the standard buttons).
+    QLocale language;
+};
+
 // The application object: its title, its windows and its event loop, the hint
 // colour of every tool tip, the minimise hook, and the default error box that
 // reports a failure inside an event handler and lets the loop go on.
@@ -32,8 +50,9 @@ public:
     Application(int& argc, char** argv);
     ~Application() override;
 
-    // Fonts and the display's pixel layout; call once, before the first window.
-    void Initialize();
+    // Takes the program's name, font and language, and refuses a display the
+    // program cannot paint on (PlatformError); call once, before the first window.
+    void Initialize(const ProgramInfo& program);
 
     QString Title() const { return m_title; }
     void setTitle(const QString& title);
@@ -59,8 +78,6 @@ public:
     // main window closes; then destroys the windows, the last created first.
     int Run();
     void Terminate();
-
-    StartupShow startupShow() const { return m_startupShow; }
 
     // Raised when the user minimises the application (bound by the main window).
     std::function<void(QObject* sender)> OnMinimize;
@@ -133,7 +150,8 @@ void guarded(Handler&& handler)
 }
 
 // Binds `signal` of `sender` to the window's handler `method(Sender, args...)`,
-// guarded by the default error box. `dropArguments` handlers take the sender alone.
+// guarded by the default error box. A handler without parameters after the
+// sender is bound to a signal whatever the signal's own arguments.
 template <typename Sender, typename Signal, typename Window, typename... Params>
 QMetaObject::Connection wire(Sender* sender, Signal signal, Window* window, void (Window::*method)(QObject*, Params...))
 {

@@ -1,6 +1,7 @@
 #include "Clipboard.h"
 
 #include "PlatformError.h"
+#include "Texts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -52,7 +53,7 @@ void Clipboard::Assign(const Bitmap& bitmap)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
-        throw PlatformError(QStringLiteral("无法打开剪贴板"));
+        throw PlatformError(texts::cannotOpenClipboard());
 
     // A copy of its own in one 32-bit layout that every image writer takes:
     // nothing the program does later, nor a screen grab's shared memory going
@@ -61,14 +62,14 @@ void Clipboard::Assign(const Bitmap& bitmap)
     if (pixels.constBits() == bitmap.image().constBits())
         pixels = pixels.copy();
     if (!bitmap.isEmpty() && pixels.isNull())
-        throw PlatformError(QStringLiteral("Out of system resources"));
+        throw PlatformError(texts::outOfSystemResources());
 
     auto data = std::make_unique<QMimeData>();
     data->setImageData(pixels);
     QMimeData* offered = data.get();
     clipboard->setMimeData(data.release()); // the clipboard owns it from here on
     if (!tookOwnership(clipboard, offered))
-        throw PlatformError(QStringLiteral("无法打开剪贴板"));
+        throw PlatformError(texts::cannotOpenClipboard());
 }
 
 Clipboard& clipboard()

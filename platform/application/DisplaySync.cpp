@@ -33,15 +33,6 @@ bool isViewable(xcb_connection_t* c, xcb_window_t window)
 
 } // namespace
 
-void syncWithDisplay()
-{
-    xcb_connection_t* connection = x11Connection();
-    if (!connection)
-        return;
-    // A round trip: the reply comes only after everything sent before it is done.
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-}
-
 WindowOnScreen::WindowOnScreen(const QWidget* window)
 {
     xcb_connection_t* c = x11Connection();

@@ -6,10 +6,6 @@ class QWidget;
 
 namespace platform {
 
-// Waits until the display server has carried out every request the program has
-// sent so far. Does nothing off X11.
-void syncWithDisplay();
-
 // The X windows through which a top-level window shows on the screen: the
 // window itself and the frame a window manager has put around it, as they are
 // when this is made. Off X11, or for a window never shown, there are none.

@@ -1,6 +1,7 @@
 #include "MessageBox.h"
 
 #include "Application.h"
+#include "Texts.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -12,7 +13,7 @@ namespace platform {
 void ShowMessage(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, ::Application ? ::Application->Title() : QString(), text);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.addButton(texts::okButton(), QMessageBox::AcceptRole);
     box.adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         box.move(screen->geometry().center() - box.rect().center());

@@ -25,10 +25,8 @@ TaskbarIcon::TaskbarIcon(QObject* owner)
                 ::Application->BringToFront();
             emit click();
             break;
-        case QSystemTrayIcon::DoubleClick:
-            emit dblClick();
-            break;
-        default: // the context menu opens by itself; the middle button does nothing
+        default: // the second press of a double click was a click already; the
+                 // context menu opens by itself; the middle button does nothing
             break;
         }
     });
@@ -83,7 +81,6 @@ void TaskbarIcon::setIcon(const QIcon& icon)
 
 void TaskbarIcon::setHint(const QString& hint)
 {
-    m_hint = hint;
     m_icon->setToolTip(cutToCodePageBytes(hint));
 }
 

@@ -15,9 +15,9 @@ namespace platform {
 // soon as one starts.
 //
 // Mouse: the host reports a left click to the program on the press; the program
-// is brought to the front, then `click` is raised. A double click comes as a
-// click for its first press and `dblClick` for the second, so a handler bound
-// to `click` runs once for it. A right click opens the popup menu.
+// is brought to the front, then `click` is raised. A double click raises `click`
+// for its first press only, so a handler bound to it runs once. A right click
+// opens the popup menu.
 //
 // The icon and its menu keep answering while a modal window is open. Its
 // XEmbed tip is drawn in the desktop's tip colours, not the program's hint
@@ -32,7 +32,6 @@ public:
 
     // The tip; the tray shows at most its first 63 bytes (see TrayTip.h).
     void setHint(const QString& hint);
-    QString hint() const { return m_hint; }
     QString shownTip() const;
 
     void setPopupMenu(QMenu* menu);
@@ -43,14 +42,12 @@ public:
 
 signals:
     void click();
-    void dblClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QSystemTrayIcon* m_icon;
-    QString m_hint;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "Bitmap.h"
 
 #include "application/PlatformError.h"
+#include "application/Texts.h"
 
 #include <climits>
 #include <cstring>
@@ -26,8 +27,6 @@ QList<QRgb> defaultPalette(PixelFormat format)
         colours[8] = qRgb(128, 128, 128);
         break;
     default:
-        if (!displayPalette().isEmpty() && displayPixelFormat() == format)
-            return displayPalette();
         for (int i = 0; i < 216; ++i)
             colours.append(qRgb((i / 36) * 51, ((i / 6) % 6) * 51, (i % 6) * 51));
         while (colours.size() < 256) {
@@ -61,12 +60,7 @@ int bytesPerStoredPixel(const QImage& image)
 } // namespace
 
 Bitmap::Bitmap()
-    : Bitmap(0, 0)
-{
-}
-
-Bitmap::Bitmap(int width, int height)
-    : Bitmap(width, height, displayPixelFormat())
+    : Bitmap(0, 0, PixelFormat::Xrgb32)
 {
 }
 
@@ -78,7 +72,7 @@ Bitmap::Bitmap(int width, int height, PixelFormat format, const QList<QRgb>& pal
         return;
     m_pixels = QImage(width, height, storageFormat(format));
     if (m_pixels.isNull())
-        throw PlatformError(QStringLiteral("Out of system resources"));
+        throw PlatformError(texts::outOfSystemResources());
     if (isIndexed(format)) {
         const QList<QRgb> colours = palette.isEmpty() ? defaultPalette(format) : palette;
         m_pixels.setColorTable(colours);

@@ -9,14 +9,15 @@ namespace platform {
 
 // A device-dependent bitmap: pixels in one of the display's layouts, with a width
 // and a height. A new bitmap is white once both sides are positive; a bitmap with
-// a zero side holds no pixels (an empty picture, which is no error).
+// a zero side holds no pixels (an empty picture, which is no error). The layout
+// is always given: the display's own is what the screen source tells
+// (screen().pixelFormat()).
 //
 // Copies share their pixel storage until one of them is written (QImage's
 // implicit sharing), so handing a bitmap over "by copying" costs nothing.
 class Bitmap {
 public:
-    Bitmap();                                   // 0 × 0, display layout
-    Bitmap(int width, int height);              // white, display layout
+    Bitmap(); // 0 × 0: no pixels, so its layout (32 bits) matters to nothing
     Bitmap(int width, int height, PixelFormat format, const QList<QRgb>& palette = {});
 
     // Adopts pixels that are already in `format` (a screen grab) without copying

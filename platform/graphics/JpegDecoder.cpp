@@ -1,7 +1,8 @@
 #include "JpegDecoder.h"
 
-#include "JpegErrors.h"
 #include "application/PlatformError.h"
+#include "JpegErrors.h"
+#include "Texts.h"
 
 #include <QFile>
 
@@ -53,7 +54,7 @@ Bitmap decodeJpeg(const QByteArray& data)
     QImage pixels;
     const int failure = decode(data, pixels);
     if (failure < 0)
-        throw PlatformError(QStringLiteral("Out of memory"));
+        throw PlatformError(texts::outOfMemory());
     if (failure > 0)
         throw PlatformError(jpegErrorText(failure));
     return Bitmap::adopt(std::move(pixels), PixelFormat::Bgr24); // a 24-bit picture, like the file's
@@ -63,7 +64,7 @@ Bitmap loadJpegFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        throw PlatformError(texts::cannotRead(path, file.errorString()));
     return decodeJpeg(file.readAll());
 }
 

@@ -1,5 +1,7 @@
 #include "JpegErrors.h"
 
+#include "Texts.h"
+
 namespace platform {
 
 namespace {
@@ -25,7 +27,7 @@ jpeg_error_mgr* useJpegErrors(JpegErrorManager& errors)
 
 QString jpegErrorText(int messageCode)
 {
-    return QStringLiteral("JPEG error #%1").arg(messageCode);
+    return texts::jpegError(messageCode);
 }
 
 } // namespace platform

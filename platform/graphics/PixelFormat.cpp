@@ -35,18 +35,4 @@ QImage::Format storageFormat(PixelFormat format)
     return QImage::Format_RGB32;
 }
 
-namespace {
-PixelFormat g_displayFormat = PixelFormat::Xrgb32;
-QList<QRgb> g_displayPalette;
-}
-
-PixelFormat displayPixelFormat() { return g_displayFormat; }
-const QList<QRgb>& displayPalette() { return g_displayPalette; }
-
-void setDisplayPixelFormat(PixelFormat format, const QList<QRgb>& palette)
-{
-    g_displayFormat = format;
-    g_displayPalette = palette;
-}
-
 } // namespace platform

@@ -21,10 +21,4 @@ int bitsPerPixel(PixelFormat format);
 bool isIndexed(PixelFormat format);
 QImage::Format storageFormat(PixelFormat format);
 
-// The layout new bitmaps take unless told otherwise: the display's own.
-// The screen module sets it once it knows the display.
-PixelFormat displayPixelFormat();
-void setDisplayPixelFormat(PixelFormat format, const QList<QRgb>& palette = {});
-const QList<QRgb>& displayPalette();
-
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "SafeFileWriteTarget.h"
 #include "application/PlatformError.h"
+#include "Texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,12 +21,12 @@ using namespace safe_write;
 
 PlatformError cannotCreate(const QString& fileName)
 {
-    return PlatformError(QStringLiteral("Cannot create file %1").arg(fileName));
+    return PlatformError(texts::cannotCreateFile(fileName));
 }
 
 PlatformError writeError()
 {
-    return PlatformError(QStringLiteral("Stream write error"));
+    return PlatformError(texts::streamWriteError());
 }
 
 enum class Outcome {

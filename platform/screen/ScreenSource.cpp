@@ -1,7 +1,8 @@
 #include "ScreenSource.h"
 
-#include "XcbScreen.h"
 #include "application/PlatformError.h"
+#include "Texts.h"
+#include "XcbScreen.h"
 
 #include <QGuiApplication>
 
@@ -23,7 +24,7 @@ public:
     PixelFormat pixelFormat() override { return PixelFormat::Xrgb32; }
     Bitmap grab(const QRect&) override
     {
-        throw PlatformError(QStringLiteral("Screen capture needs an X11 display"));
+        throw PlatformError(texts::captureNeedsX11());
     }
 };
 

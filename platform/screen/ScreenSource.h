@@ -21,7 +21,8 @@ public:
     // The size of the virtual desktop that spans all monitors.
     virtual QSize virtualDesktop() = 0;
 
-    // The display's pixel layout; new bitmaps take it.
+    // The display's pixel layout: what its grabs are in, and what a bitmap
+    // made to be shown on it (an image control's blank canvas) takes.
     virtual PixelFormat pixelFormat() = 0;
 
     // A one-to-one copy of the screen's pixels under `rect`, in the display's

@@ -1,7 +1,10 @@
 #include "ShmSegmentPool.h"
 
 #include "application/PlatformError.h"
+#include "application/Texts.h"
+#include "Texts.h"
 
+#include <QCoreApplication>
 #include <cstdlib>
 #include <sys/ipc.h>
 #include <sys/mman.h>
@@ -60,17 +63,17 @@ ShmSegmentPool::Segment ShmSegmentPool::take(size_t size)
         return segment;
     }
     if (!m_connection)
-        throw PlatformError(QStringLiteral("The display connection is closed"));
+        throw PlatformError(texts::displayConnectionClosed());
 
     Segment segment;
     segment.size = size;
     segment.id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (segment.id < 0)
-        throw PlatformError(QStringLiteral("Out of system resources"));
+        throw PlatformError(texts::outOfSystemResources());
     void* address = shmat(segment.id, nullptr, 0);
     if (address == reinterpret_cast<void*>(-1)) {
         shmctl(segment.id, IPC_RMID, nullptr);
-        throw PlatformError(QStringLiteral("Out of system resources"));
+        throw PlatformError(texts::outOfSystemResources());
     }
     segment.data = static_cast<uchar*>(address);
     // Map every page now, in one call, rather than one page fault at a time
@@ -86,7 +89,7 @@ ShmSegmentPool::Segment ShmSegmentPool::take(size_t size)
     if (error) {
         std::free(error);
         shmdt(segment.data);
-        throw PlatformError(QStringLiteral("The display cannot share memory with Pintravo"));
+        throw PlatformError(texts::cannotShareMemory(QCoreApplication::applicationName()));
     }
     return segment;
 }

@@ -36,8 +36,6 @@ public:
     // Gives up the spare and stops talking to the server (the connection closes).
     void disconnect();
 
-    bool hasSpare() const { return m_spare.has_value(); }
-
 private:
     explicit ShmSegmentPool(xcb_connection_t* connection);
     void giveBack(const Segment& segment);

@@ -1,8 +1,9 @@
 #include "XcbScreen.h"
 
+#include "application/PlatformError.h"
 #include "PrimaryMonitor.h"
 #include "ShmSegmentPool.h"
-#include "application/PlatformError.h"
+#include "Texts.h"
 
 #include <cstdlib>
 #include <memory>
@@ -68,7 +69,7 @@ XcbScreen::XcbScreen(const char* displayName)
         if (m_connection)
             xcb_disconnect(m_connection);
         m_connection = nullptr;
-        throw PlatformError(QStringLiteral("Cannot open the X display"));
+        throw PlatformError(texts::cannotOpenDisplay());
     }
     auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
     for (int i = 0; i < screenNumber && it.rem; ++i)
@@ -111,7 +112,7 @@ void XcbScreen::readPixelLayout()
         }
     }
     if (!visual)
-        throw PlatformError(QStringLiteral("The display's pixel format is not supported"));
+        throw PlatformError(texts::pixelFormatNotSupported());
 
     const bool lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
     const uint32_t r = visual->red_mask, g = visual->green_mask, b = visual->blue_mask;
@@ -140,7 +141,7 @@ void XcbScreen::readPixelLayout()
         while (m_palette.size() < 256)
             m_palette.append(qRgb(0, 0, 0));
     } else {
-        throw PlatformError(QStringLiteral("The display's pixel format is not supported"));
+        throw PlatformError(texts::pixelFormatNotSupported());
     }
 }
 
@@ -217,7 +218,7 @@ Bitmap XcbScreen::grab(const QRect& wanted)
         if (rect != wanted)
             bitmap = read(rect);
         if (!bitmap)
-            throw PlatformError(QStringLiteral("The screen could not be read"));
+            throw PlatformError(texts::screenNotRead());
     }
     return withPalette(std::move(*bitmap));
 }
@@ -299,7 +300,7 @@ std::optional<Bitmap> XcbScreen::collectRead(PendingRead& pending)
     const int stride = bytesPerLine(rect.width());
     if (xcb_get_image_data_length(reply) < stride * rect.height()) {
         std::free(reply);
-        throw PlatformError(QStringLiteral("The screen could not be read"));
+        throw PlatformError(texts::screenNotRead());
     }
     // The reply is the bitmap's storage: freed with the last copy of the image.
     QImage pixels(xcb_get_image_data(reply), rect.width(), rect.height(), stride, storageFormat(m_format),

@@ -1,6 +1,7 @@
 #include "ImageControl.h"
 
 #include "graphics/JpegDecoder.h"
+#include "screen/ScreenSource.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -44,7 +45,7 @@ QPoint ImageControl::deviceOrigin() const
 const Bitmap& ImageControl::canvas()
 {
     if (!m_picture.graphic())
-        m_picture.setBitmap(Bitmap(deviceSize().width(), deviceSize().height()));
+        m_picture.setBitmap(Bitmap(deviceSize().width(), deviceSize().height(), platform::screen().pixelFormat()));
     return *m_picture.graphic();
 }
 

@@ -31,7 +31,8 @@ public:
     const Picture& picture() const { return m_picture; }
 
     // The bitmap behind the control's drawing surface. A picture that holds no
-    // graphic is first given a white bitmap of the control's current size.
+    // graphic is first given a white bitmap of the control's current size, in
+    // the display's layout.
     const Bitmap& canvas();
 
     bool autoSize() const { return m_autoSize; }

@@ -6,18 +6,16 @@
 # Enter and Escape leave the box open; the close glyph and the close box close
 # it; it comes back where it was left. A stand-in xdg-open records what opens.
 #
-# Run by ctest with PINTRAVO, WITH_XVFB, PYTHON and TESTS_DIR set; by hand from
-# the source tree it finds them in build/.
+# Run by ctest with PINTRAVO and PYTHON set; by hand from the source tree it
+# finds the program in build/.
 set -euo pipefail
+source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/script.sh"
+on_own_xvfb --screen 1024x768x24 --wm -- "$@"
 
-here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "$here/../.." && pwd)
+here=$TESTS_DIR/e2e
+source_dir=$(cd "$TESTS_DIR/.." && pwd)
 : "${PINTRAVO:=$source_dir/build/app/pintravo}"
-: "${WITH_XVFB:=$source_dir/tests/support/with-xvfb.sh}"
 : "${PYTHON:=/usr/bin/python3}"
-if [[ "${1:-}" != --inside ]]; then
-  exec "$WITH_XVFB" --screen 1024x768x24 --wm -- "$0" --inside
-fi
 
 work=$(mktemp -d)
 pid=
@@ -30,10 +28,8 @@ finish() {
 trap finish EXIT
 fail() { echo "about.sh: $*" >&2; exit 1; }
 
-maker_value() { sed -n "s/^set($1 *\"\(.*\)\")$/\1/p" "$source_dir/cmake/Maker.cmake"; }
-main_url=$(maker_value PINTRAVO_MAKER_URL)
-second_url=$(maker_value PINTRAVO_SECOND_URL)
-[[ -n "$main_url" && -n "$second_url" ]] || fail "no addresses in cmake/Maker.cmake"
+main_url=$PINTRAVO_MAKER_URL
+second_url=$PINTRAVO_SECOND_URL
 logo="$source_dir/resources/forms/uAboutBox.ProgramIcon.jpg"
 
 mkdir "$work/bin"
@@ -47,15 +43,15 @@ export PATH="$work/bin:$PATH"
 unset BROWSER DEFAULT_BROWSER
 
 opened() { wc -l <"$work/opened"; }
+at_least_opened() { [[ $(opened) -ge $1 ]]; }
 wait_opened() { # wait_opened N: until N addresses were opened (5 s at most)
-  for _ in $(seq 50); do [[ $(opened) -ge $1 ]] && return 0; sleep 0.1; done
-  fail "expected $1 opened addresses, got $(opened): $(cat "$work/opened")"
+  wait_until 5 at_least_opened "$1" || fail "expected $1 opened addresses, got $(opened): $(cat "$work/opened")"
 }
 origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'; }
 map_state() { xwininfo -id "$1" | awk '/Map State/{print $3}'; }
+in_state() { [[ $(map_state "$1") == "$2" ]]; }
 wait_state() { # wait_state WINDOW IsViewable|IsUnMapped
-  for _ in $(seq 50); do [[ $(map_state "$1") == "$2" ]] && return 0; sleep 0.1; done
-  fail "window $1 is $(map_state "$1"), expected $2"
+  wait_until 5 in_state "$1" "$2" || fail "window $1 is $(map_state "$1"), expected $2"
 }
 shot() { sleep 0.4; import -window root "$work/$1.png"; }
 check() { # check SHOT COLOURS...: logo and link colours in the box at ($bx, $by)
@@ -70,7 +66,7 @@ link_centre() { # link_centre N: a point on cwHyperLinkN
 
 "$PINTRAVO" &
 pid=$!
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Pintravo V2.0$' | head -1)
+main=$(timeout 20 xdotool search --sync --onlyvisible --name "^$PINTRAVO_TITLE\$" | head -1)
 [[ -n "$main" ]] || fail "the main window did not come up"
 read -r mx my < <(origin "$main")
 open_box() {

@@ -5,15 +5,11 @@
 # the dragged region, unscaled at 2,2 of the picture panel, the panel's face
 # beside and below it; then "退出系统" ends the program.
 #
-# Needs PINTRAVO (the program), WITH_XVFB, PYTHON (with Pillow) and TESTS_DIR,
-# which CTest sets.
+# Needs PINTRAVO (the program) and PYTHON (with Pillow), which CTest sets with
+# the rest; run by hand with them set.
 set -euo pipefail
 
-if [[ -z "${PINTRAVO_E2E_INSIDE:-}" ]]; then
-  exec "$WITH_XVFB" --wm --screen 1024x768x24 -- env PINTRAVO_E2E_INSIDE=1 "$0" "$@"
-fi
-name=capture
-source "$TESTS_DIR/support/e2e.sh"
+source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/e2e.sh"
 
 show_background
 start_program

@@ -3,15 +3,11 @@
 # contents over from a program that ends), the copied picture outlives the
 # program: another program still pastes it after Pintravo has ended.
 #
-# Needs PINTRAVO (the program), WITH_XVFB, PYTHON (with Pillow) and TESTS_DIR,
-# which CTest sets; run by hand with them set.
+# Needs PINTRAVO (the program) and PYTHON (with Pillow), which CTest sets with
+# the rest; run by hand with them set.
 set -euo pipefail
 
-if [[ -z "${PINTRAVO_E2E_INSIDE:-}" ]]; then
-  exec "$WITH_XVFB" --wm --screen 1024x768x24 -- env PINTRAVO_E2E_INSIDE=1 "$0" "$@"
-fi
-name=clipboard_manager
-source "$TESTS_DIR/support/e2e.sh"
+source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/e2e.sh"
 
 # Its settings and history stay in the work folder.
 XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" \

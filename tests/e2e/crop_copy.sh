@@ -3,15 +3,11 @@
 # of a known desktop background, crop it again by a drag on the main picture,
 # copy it to the clipboard, and read the clipboard back as another program would.
 #
-# Needs PINTRAVO (the program), WITH_XVFB, PYTHON (with Pillow) and TESTS_DIR,
-# which CTest sets; run by hand with them set.
+# Needs PINTRAVO (the program) and PYTHON (with Pillow), which CTest sets with
+# the rest; run by hand with them set.
 set -euo pipefail
 
-if [[ -z "${PINTRAVO_E2E_INSIDE:-}" ]]; then
-  exec "$WITH_XVFB" --wm --screen 1024x768x24 -- env PINTRAVO_E2E_INSIDE=1 "$0" "$@"
-fi
-name=crop_copy
-source "$TESTS_DIR/support/e2e.sh"
+source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/e2e.sh"
 
 show_background
 start_program

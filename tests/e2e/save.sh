@@ -5,15 +5,11 @@
 # (decoded by Pillow), the JPEG byte for byte with cjpeg's encoding of the
 # same pixels.
 #
-# Needs PINTRAVO (the program), WITH_XVFB, PYTHON (with Pillow) and TESTS_DIR,
-# which CTest sets.
+# Needs PINTRAVO (the program) and PYTHON (with Pillow), which CTest sets with
+# the rest; run by hand with them set.
 set -euo pipefail
 
-if [[ -z "${PINTRAVO_E2E_INSIDE:-}" ]]; then
-  exec "$WITH_XVFB" --wm --screen 1024x768x24 -- env PINTRAVO_E2E_INSIDE=1 "$0" "$@"
-fi
-name=save
-source "$TESTS_DIR/support/e2e.sh"
+source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/e2e.sh"
 
 show_background
 start_program
@@ -29,13 +25,13 @@ active_is_not_main() { ! active_is_main; }
 save_as() {
   printf '%s' "$1" | xclip -selection clipboard 2>/dev/null # it complains when the server goes
   click_button 2
-  until_true "the save dialog did not open" active_is_not_main
+  wait_until 10 active_is_not_main || fail "the save dialog did not open"
   sleep 0.5
   xdotool key --clearmodifiers ctrl+a ctrl+v
   sleep 0.2
   xdotool key Return
-  until_true "$1 was not written" test -s "$1"
-  until_true "the save dialog did not close" active_is_main
+  wait_until 10 test -s "$1" || fail "$1 was not written"
+  wait_until 10 active_is_main || fail "the save dialog did not close"
   sleep 0.3
 }
 

@@ -4,10 +4,8 @@
 # first left click on the icon brings the window up in the normal state where a
 # normal start puts it; -maximized starts maximised; other arguments change nothing.
 set -euo pipefail
-TESTS_DIR=${TESTS_DIR:-$(cd "$(dirname "$0")/.." && pwd)}
-if [[ -z "${INSIDE_XVFB:-}" ]]; then
-  INSIDE_XVFB=1 exec "${WITH_XVFB:-$TESTS_DIR/support/with-xvfb.sh}" --screen 1024x768x24 --wm --tray -- "$0" "$@"
-fi
+source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/script.sh"
+on_own_xvfb --screen 1024x768x24 --wm --tray -- "$@"
 source "$TESTS_DIR/support/tray-session.sh"
 
 stop_pintravo() { kill "$PINTRAVO_PID"; wait "$PINTRAVO_PID" 2>/dev/null || true; }

@@ -4,10 +4,8 @@
 # hide and show the main window, a double click shows it once, and the window
 # manager's minimise hides the program to the tray.
 set -euo pipefail
-TESTS_DIR=${TESTS_DIR:-$(cd "$(dirname "$0")/.." && pwd)}
-if [[ -z "${INSIDE_XVFB:-}" ]]; then
-  INSIDE_XVFB=1 exec "${WITH_XVFB:-$TESTS_DIR/support/with-xvfb.sh}" --wm --tray -- "$0" "$@"
-fi
+source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/script.sh"
+on_own_xvfb --wm --tray -- "$@"
 source "$TESTS_DIR/support/tray-session.sh"
 
 start_pintravo

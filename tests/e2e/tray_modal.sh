@@ -3,10 +3,8 @@
 # not the user's minimise, so the tray menu does not change. The tray icon and
 # its menu answer while a modal window (the About box) is open.
 set -euo pipefail
-TESTS_DIR=${TESTS_DIR:-$(cd "$(dirname "$0")/.." && pwd)}
-if [[ -z "${INSIDE_XVFB:-}" ]]; then
-  INSIDE_XVFB=1 exec "${WITH_XVFB:-$TESTS_DIR/support/with-xvfb.sh}" --screen 1024x768x24 --wm --tray -- "$0" "$@"
-fi
+source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/script.sh"
+on_own_xvfb --screen 1024x768x24 --wm --tray -- "$@"
 source "$TESTS_DIR/support/tray-session.sh"
 
 start_pintravo

@@ -1,16 +1,14 @@
 #!/bin/bash
-# "登陆Morvalen网" hands the maker's main address to the desktop's opener and
+# The tray menu's entry for the maker's site ("登陆Morvalen网") hands the
+# maker's main address to the desktop's opener and
 # does not wait for it: a stand-in xdg-open first in PATH records its argument
 # and stays busy, while the program goes on answering.
 set -euo pipefail
-TESTS_DIR=${TESTS_DIR:-$(cd "$(dirname "$0")/.." && pwd)}
-if [[ -z "${INSIDE_XVFB:-}" ]]; then
-  INSIDE_XVFB=1 exec "${WITH_XVFB:-$TESTS_DIR/support/with-xvfb.sh}" --wm --tray -- "$0" "$@"
-fi
+source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/script.sh"
+on_own_xvfb --wm --tray -- "$@"
 source "$TESTS_DIR/support/tray-session.sh"
 
-expected=$(sed -n 's/^set(PINTRAVO_MAKER_URL *"\(.*\)")/\1/p' "$TESTS_DIR/../cmake/Maker.cmake")
-[[ -n "$expected" ]] || fail "no PINTRAVO_MAKER_URL in cmake/Maker.cmake"
+expected=$PINTRAVO_MAKER_URL
 
 bin="$SHOTS/bin"
 mkdir -p "$bin"
@@ -33,7 +31,7 @@ touch "$SHOTS/refuse"
 open_tray_menu; pick 3
 wait_until 5 test -s "$SHOTS/opened" || fail "the opener was not started"
 sleep 0.5
-[[ "$(visible_titles)" == "Pintravo V2.0" ]] || fail "a failed opener showed something: $(visible_titles)"
+[[ "$(visible_titles)" == "$PINTRAVO_TITLE" ]] || fail "a failed opener showed something: $(visible_titles)"
 expect_menu "off on on" "after a failed opener"
 rm "$SHOTS/refuse" "$SHOTS/opened"
 

@@ -2,12 +2,10 @@
 # On a display of 256 colours, where Qt cannot paint, the program says so and
 # ends instead of showing blank windows.
 #
-# Run by ctest with PINTRAVO (the program) and WITH_XVFB.
+# Run by ctest with PINTRAVO (the program).
 set -euo pipefail
-
-if [[ -z "${UNSUPPORTED_DISPLAY_ON_XVFB:-}" ]]; then
-  exec "$WITH_XVFB" --screen 800x600x8 -- env UNSUPPORTED_DISPLAY_ON_XVFB=1 "$0" "$@"
-fi
+source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/script.sh"
+on_own_xvfb --screen 800x600x8 -- "$@"
 
 status=0
 message=$(timeout 10 "$PINTRAVO" 2>&1 >/dev/null) || status=$?

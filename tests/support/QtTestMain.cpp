@@ -1,7 +1,7 @@
 // main() of the test programs that need Qt's application object: the program's
-// own application object over whatever platform the test runs on (offscreen
-// for widget tests, Xvfb for X tests).
-#include "MakerInfo.h"
+// own application object, started as the program starts it, over whatever
+// platform the test runs on (offscreen for widget tests, Xvfb for X tests).
+#include "Startup.h"
 #include "application/Application.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     platform::Application application(argc, argv);
-    Application->Initialize();
-    Application->setTitle(QString::fromUtf8(maker::Title));
+    prepareApplication(application);
     return RUN_ALL_TESTS();
 }

@@ -4,17 +4,6 @@
 #include <stdexcept>
 #include <xcb/xcb.h>
 
-platform::Bitmap patternBitmap(QSize size, platform::PixelFormat format, int seed)
-{
-    QImage rgb(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(rgb.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb((x * 7 + y * 3 + seed) & 0xff, (x * 2 + y * 5 + seed * 3) & 0xff, ((x ^ y) * 3 + seed) & 0xff);
-    }
-    return platform::Bitmap::adopt(rgb, format);
-}
-
 void showOnRoot(const platform::Bitmap& picture, QPoint at)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);

@@ -1,5 +1,11 @@
-# Shared steps of the end-to-end scripts, sourced by them on their own X server
-# (with openbox). Needs PINTRAVO, PYTHON and TESTS_DIR; the script sets `name`.
+# Shared steps of the end-to-end scripts that drive the program's windows. A
+# script sources it first thing, and from then on runs on an X server of its
+# own with openbox (E2E_SCREEN, 1024x768x24 unless the script sets another);
+# its failures start with `name` (the script's own unless it sets one). Needs
+# PINTRAVO, and PYTHON for the pixel checks.
+source "$(dirname "${BASH_SOURCE[0]}")/script.sh"
+on_own_xvfb --wm --screen "${E2E_SCREEN:-1024x768x24}" -- "$@"
+name=${name:-$(basename "$0" .sh)}
 
 work=$(mktemp -d)
 program=
@@ -12,16 +18,16 @@ trap cleanup EXIT
 check() { "$PYTHON" "$TESTS_DIR/support/picture_check.py" "$@"; }
 fail() { echo "$name: $*" >&2; exit 1; }
 shot() { import -window root "$1"; }
-until_true() { # until_true <what failed> <command...>: up to 10 s
-  local what=$1; shift
-  for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "$what"
-}
 normal() { xprop -id "$1" WM_STATE | grep -q 'window state: Normal'; }
 visible_named() { xdotool search --onlyvisible --name "^$1\$"; }
 client_origin() { # absolute X Y of a window's client area
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
 }
+# Message boxes carry the main window's title: those other than the main window.
+message_box() { visible_named "$PINTRAVO_TITLE" | grep -vx "$main"; }
+no_message_box() { ! message_box; }
+picker_gone() { ! visible_named "捕捉屏幕画面"; }
+program_ended() { ! kill -0 "$program" 2>/dev/null; }
 
 # The desktop shows a 1024 x 768 picture whose pixels all differ from their
 # neighbours: $work/background.png.
@@ -33,13 +39,13 @@ show_background() {
 }
 
 # Starts the program; sets program, main (its window) and wx, wy (the window's
-# client area on the screen).
+# client area on the screen). Its output goes to PROGRAM_LOG when that is set.
 start_program() {
-  "$PINTRAVO" &
+  "$PINTRAVO" 2>"${PROGRAM_LOG:-/dev/stderr}" &
   program=$!
-  until_true "the main window did not appear" visible_named "Pintravo V2.0"
-  main=$(visible_named "Pintravo V2.0" | head -1)
-  sleep 0.5
+  wait_until 10 visible_named "$PINTRAVO_TITLE" || fail "the main window did not appear"
+  main=$(visible_named "$PINTRAVO_TITLE" | head -1)
+  sleep "${SETTLE_SECONDS:-0.5}"
   read -r wx wy < <(client_origin "$main")
 }
 
@@ -54,11 +60,11 @@ click_button() {
 # Sets ix, iy: where the main picture shows on the screen.
 capture() {
   click_button 1
-  until_true "the picker did not appear" visible_named "捕捉屏幕画面"
+  wait_until 10 visible_named "捕捉屏幕画面" || fail "the picker did not appear"
   sleep 0.5
   xdotool mousemove "$1" "$2" mousedown 1 mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2)) mousemove "$3" "$4" mouseup 1
-  until_true "the picker did not close" bash -c "! xdotool search --onlyvisible --name '^捕捉屏幕画面\$'"
-  until_true "the main window did not come back" visible_named "Pintravo V2.0"
+  wait_until 10 picker_gone || fail "the picker did not close"
+  wait_until 10 visible_named "$PINTRAVO_TITLE" || fail "the main window did not come back"
   xdotool mousemove 5 5 # no tool tip over the picture
   sleep 0.5
   read -r wx wy < <(client_origin "$main")
@@ -68,19 +74,20 @@ capture() {
 
 # Answers the program's message box (titled like the main window) with Return.
 answer_box() {
-  until_true "no message box" bash -c "xdotool search --onlyvisible --name '^Pintravo V2.0\$' | grep -vqx $main"
+  wait_until 10 message_box || fail "no message box"
   local box
-  box=$(xdotool search --onlyvisible --name '^Pintravo V2.0$' | grep -vx "$main" | head -1)
+  box=$(message_box | head -1)
   xdotool windowactivate --sync "$box" key Return
-  until_true "the message box did not close" bash -c "! xdotool search --onlyvisible --name '^Pintravo V2.0\$' | grep -vqx $main"
+  wait_until 10 no_message_box || fail "the message box did not close"
 }
 
 # exit_program [LIMIT]: the exit button ends the program within LIMIT seconds (5).
 exit_program() {
   local limit=${1:-5}
   click_button 5
-  for _ in $(seq $((limit * 10))); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$program" 2>/dev/null && fail "the program did not end within $limit s of the exit button"
-  wait "$program" || fail "the program ended with status $?"
+  wait_until "$limit" program_ended || fail "the program did not end within $limit s of the exit button"
+  local status=0
+  wait "$program" || status=$?
   program=
+  [[ $status == 0 ]] || fail "the program ended with status $status"
 }

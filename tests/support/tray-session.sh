@@ -1,5 +1,6 @@
 # Helpers for end-to-end runs of the program with a window manager (openbox)
-# and a tray host (trayer). Source it inside with-xvfb.sh --wm --tray.
+# and a tray host (trayer). Source it after script.sh, on a server started
+# with `on_own_xvfb --wm --tray`.
 #
 #   start_pintravo [args...]   starts the program, waits until its icon docks
 #   ICON, MAIN                  the docked icon's window and the main window (decimal ids)
@@ -16,13 +17,6 @@ fail() {
   import -window root "$SHOTS/failure.png" 2>/dev/null && echo "screen: $SHOTS/failure.png" >&2
   [[ -n "${PINTRAVO_LOG:-}" && -s "$PINTRAVO_LOG" ]] && { echo "--- program output:" >&2; cat "$PINTRAVO_LOG" >&2; }
   exit 1
-}
-
-# wait_until <seconds> <command...>: polls every 0.1 s.
-wait_until() {
-  local tries=$(( $1 * 10 )); shift
-  for ((i = 0; i < tries; ++i)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
 }
 
 hex() { printf '0x%x' "$1"; }
@@ -47,11 +41,11 @@ start_pintravo() {
         [[ $status == 0 ]] && rm -rf "$SHOTS"; exit $status' EXIT
   wait_until 10 find_icon || fail "the tray icon did not dock"
   ICON=$(find_icon)
-  MAIN=$(xdotool search --name '^Pintravo V2\.0$' 2>/dev/null | head -n1 || true)
+  MAIN=$(xdotool search --name "^$PINTRAVO_TITLE\$" 2>/dev/null | head -n1 || true)
 }
 
 # After start-up with -iconic the main window may not exist until it is shown.
-find_main() { MAIN=$(xdotool search --name '^Pintravo V2\.0$' | head -n1); [[ -n "$MAIN" ]]; }
+find_main() { MAIN=$(xdotool search --name "^$PINTRAVO_TITLE\$" | head -n1); [[ -n "$MAIN" ]]; }
 
 is_mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 in_client_list() { xprop -root _NET_CLIENT_LIST | grep -qw "$(hex "$1")"; }

@@ -6,6 +6,7 @@
 #
 # DISPLAY is set for the command; everything started here is stopped after it.
 set -uo pipefail
+source "$(dirname "$0")/script.sh" # wait_until
 
 screen=1024x768x24
 wm=0
@@ -34,11 +35,7 @@ trap cleanup EXIT
 # -displayfd: Xvfb picks a free display and writes its number once it is ready.
 Xvfb -displayfd 5 -screen 0 "$screen" -noreset -nolisten tcp "${xvfb_args[@]}" 5>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-if [[ ! -s "$work/display" ]]; then
+if ! wait_until 10 test -s "$work/display"; then
   echo "with-xvfb: Xvfb did not start:" >&2
   cat "$work/xvfb.log" >&2
   exit 1
@@ -52,9 +49,9 @@ mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 # one, which the sanitizer build reports.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 
-wait_for() { # wait_for <what> <command...>: up to 10 s
+came_up() { # came_up <what> <command...>: within 10 s
   local what=$1; shift
-  for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  wait_until 10 "$@" && return 0
   echo "with-xvfb: $what did not come up" >&2
   return 1
 }
@@ -63,13 +60,13 @@ if [[ $wm == 1 ]]; then
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   pids+=($!)
   export WITH_XVFB_WM_PID=$! # for tests that hold the window manager up
-  wait_for "openbox" xprop -root _NET_SUPPORTING_WM_CHECK || exit 1
-  wait_for "openbox" bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || exit 1
+  came_up "openbox" xprop -root _NET_SUPPORTING_WM_CHECK || exit 1
+  came_up "openbox" bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || exit 1
 fi
 if [[ $tray == 1 ]]; then
   trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true >"$work/trayer.log" 2>&1 &
   pids+=($!)
-  wait_for "trayer" xdotool search --class trayer || exit 1
+  came_up "trayer" xdotool search --class trayer || exit 1
 fi
 
 "$@"

@@ -115,7 +115,7 @@ TEST(BmpFile, EveryDepthReadsBackThroughAnIndependentReader)
     QStringList names;
     for (PixelFormat format : formats) {
         for (QSize size : sizes) {
-            const Bitmap bitmap = variedBitmap(size, format, uint32_t(size.width()));
+            const Bitmap bitmap = patternBitmap(size, format, size.width());
             const QString name = folder.filePath(QString::fromUtf8("屏幕 %1 %2x%3.bmp")
                                                      .arg(int(format)).arg(size.width()).arg(size.height()));
             platform::saveBmpFile(bitmap, name);

@@ -65,7 +65,7 @@ TEST(JpegImage, SameBytesAsCjpegAtEveryDepthAndShape)
     for (PixelFormat format : formats) {
         for (QSize size : sizes) {
             SCOPED_TRACE(testing::Message() << "format " << int(format) << ", " << size.width() << "x" << size.height());
-            const Bitmap bitmap = variedBitmap(size, format, uint32_t(size.width() * 7 + size.height()));
+            const Bitmap bitmap = patternBitmap(size, format, size.width() * 7 + size.height());
             const QByteArray ours = savedJpeg(bitmap, folder.filePath(QString::fromUtf8("截图.jpg")));
             const QByteArray theirs = cjpegOf(bitmap, folder.path());
             ASSERT_FALSE(theirs.isEmpty());
@@ -117,7 +117,7 @@ QList<int> firstRow(const QByteArray& table)
 TEST(JpegImage, BaselineJfifWithTheQuality90TablesAndTwoByTwoSampling)
 {
     QTemporaryDir folder;
-    const QByteArray jpeg = savedJpeg(variedBitmap(QSize(37, 23), PixelFormat::Xrgb32), folder.filePath("shot.jpg"));
+    const QByteArray jpeg = savedJpeg(patternBitmap(QSize(37, 23), PixelFormat::Xrgb32), folder.filePath("shot.jpg"));
     const QList<Segment> segments = segmentsOf(jpeg);
 
     QList<int> markers;
@@ -147,7 +147,7 @@ TEST(JpegImage, BaselineJfifWithTheQuality90TablesAndTwoByTwoSampling)
 TEST(JpegImage, SavingTwiceGivesIdenticalFiles)
 {
     QTemporaryDir folder;
-    const Bitmap bitmap = variedBitmap(QSize(300, 200), PixelFormat::Xrgb32, 9);
+    const Bitmap bitmap = patternBitmap(QSize(300, 200), PixelFormat::Xrgb32, 9);
     const QByteArray first = savedJpeg(bitmap, folder.filePath("first.jpg"));
     const QByteArray second = savedJpeg(bitmap, folder.filePath("second.jpg"));
     EXPECT_GT(first.size(), 1000);

@@ -75,7 +75,7 @@ protected:
         return path;
     }
 
-    const Bitmap picture = variedBitmap(QSize(64, 48), PixelFormat::Xrgb32);
+    const Bitmap picture = patternBitmap(QSize(64, 48), PixelFormat::Xrgb32);
     QTemporaryDir root;
 };
 
@@ -144,7 +144,7 @@ TEST_P(SaveFaults, AnExistingFileIsReplacedAndKeepsItsPermissions)
 
     // Saved over a symbolic link, the file it points to gets the picture.
     ASSERT_TRUE(QFile::link(name, dir + "/link.file"));
-    EXPECT_EQ(save(GetParam(), variedBitmap(QSize(5, 5), PixelFormat::Bgr24), dir + "/link.file"), "");
+    EXPECT_EQ(save(GetParam(), patternBitmap(QSize(5, 5), PixelFormat::Bgr24), dir + "/link.file"), "");
     EXPECT_TRUE(QFileInfo(dir + "/link.file").isSymLink());
     EXPECT_NE(fileBytes(name), saved);
     EXPECT_EQ(folderEntries(dir), (QStringList{"link.file", "shot.file"}));

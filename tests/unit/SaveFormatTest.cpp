@@ -1,4 +1,4 @@
-#include "app/SaveFormat.h"
+#include "SaveFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "graphics/Bitmap.h"
-#include "picker/SelectionBand.h"
+#include "SelectionBand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
-#include "app/TrayState.h"
+#include "TrayState.h"
+#include "TrayTable.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Event = TrayState::Event;
-using Handler = TrayState::Handler;
+using Event = TrayTable::Event;
+using Handler = TrayTable::Handler;
 
 struct Row {
     TrayState::State from;
@@ -36,7 +37,7 @@ const Row rows[] = {
 TEST(TrayState, EachEventRunsItsHandlerAndLeadsToItsState)
 {
     for (const Row& row : rows) {
-        const TrayState::Step step = TrayState::on(row.from, row.event);
+        const TrayTable::Step step = TrayTable::on(row.from, row.event);
         EXPECT_EQ(step.handler, row.handler) << "from " << row.from << ", event " << int(row.event);
         EXPECT_EQ(step.next, row.to) << "from " << row.from << ", event " << int(row.event);
     }
@@ -55,8 +56,8 @@ TEST(TrayState, TheMenuShowsTheState)
 TEST(TrayState, OnlyAnEnabledEntryCanBePicked)
 {
     for (const TrayState::State state : {TrayState::Shown, TrayState::InTheTray}) {
-        EXPECT_EQ(TrayState::on(state, Event::PickN1).handler != Handler::None, TrayState::n1Enabled(state));
-        EXPECT_EQ(TrayState::on(state, Event::PickN2).handler != Handler::None, TrayState::n2Enabled(state));
+        EXPECT_EQ(TrayTable::on(state, Event::PickN1).handler != Handler::None, TrayState::n1Enabled(state));
+        EXPECT_EQ(TrayTable::on(state, Event::PickN2).handler != Handler::None, TrayState::n2Enabled(state));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "MakerInfo.h"
 #include "application/TrayTip.h"
 
 #include <QStringEncoder>
@@ -24,7 +25,7 @@ TEST(TrayTip, KeepsAtMostSixtyThreeBytesOfGb2312AndNeverHalfACharacter)
     };
     const QString han31 = repeated("图", 31); // 62 bytes
     const Case cases[] = {
-        {QStringLiteral("Pintravo V2.0"), QStringLiteral("Pintravo V2.0")},
+        {QString::fromUtf8(maker::Title), QString::fromUtf8(maker::Title)}, // the program's title, whole
         {QString(), QString()},
         {QString(63, QLatin1Char('a')), QString(63, QLatin1Char('a'))},
         {QString(64, QLatin1Char('a')), QString(63, QLatin1Char('a'))},

@@ -1,4 +1,4 @@
-#include "about/uAboutBox.h"
+#include "uAboutBox.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

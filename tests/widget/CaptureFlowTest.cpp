@@ -1,10 +1,13 @@
+#include "MakerInfo.h"
 #include "FakeScreen.h"
 #include "application/PlatformError.h"
 #include "ModalWatcher.h"
+#include "Printers.h"
+#include "TestPictures.h"
 #include "ProgramWindows.h"
-#include "about/uAboutBox.h"
-#include "app/Unit1.h"
-#include "picker/Unit2.h"
+#include "uAboutBox.h"
+#include "Unit1.h"
+#include "Unit2.h"
 
 #include <QTest>
 #include <QTimer>
@@ -14,23 +17,13 @@
 namespace {
 
 using platform::Bitmap;
-using platform::PixelFormat;
-
-Bitmap numbered(QSize size)
-{
-    QImage pixels(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            pixels.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x + y) & 0xff));
-    return Bitmap::adopt(pixels, PixelFormat::Xrgb32);
-}
 
 // The three windows as start-up makes them, over a fake 640 x 480 screen.
 class CaptureFlow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto fake = std::make_unique<FakeScreen>(numbered(QSize(640, 480)));
+        auto fake = std::make_unique<FakeScreen>(patternBitmap(QSize(640, 480)));
         screen = fake.get();
         platform::setScreenSource(std::move(fake));
         windows.emplace();
@@ -72,8 +65,8 @@ TEST_F(CaptureFlow, ADragInThePickerBecomesTheMainPicture)
     const Bitmap* picture = Form1->Image1->picture().graphic();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->size(), QSize(60, 30));
-    EXPECT_EQ(picture->pixelColor(0, 0), qRgb(40, 70, 110));
-    EXPECT_EQ(picture->pixelColor(59, 29), qRgb(99, 99, 198));
+    EXPECT_EQ(picture->pixelColor(0, 0), patternColour(40, 70));
+    EXPECT_EQ(picture->pixelColor(59, 29), patternColour(99, 99));
     EXPECT_EQ(Form1->Image1->geometry(), QRect(2, 2, 60, 30));
     EXPECT_EQ(Form2->x1, 40);
     EXPECT_EQ(Form2->y2, 100);
@@ -122,10 +115,10 @@ TEST_F(CaptureFlow, AFailedGrabIsReportedAndTheWindowComesBackNormal)
     screen->failWith = [] { throw platform::PlatformError("Out of system resources"); };
     ModalWatcher watcher;
     Form1->SpeedButton1->click();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.boxes.isEmpty(); }, 5000));
 
     ASSERT_EQ(watcher.boxes.size(), 1);
-    EXPECT_EQ(watcher.boxes[0].caption, "Pintravo V2.0");
+    EXPECT_EQ(watcher.boxes[0].caption, QString::fromUtf8(maker::Title));
     EXPECT_EQ(watcher.boxes[0].text, "Out of system resources.");
     EXPECT_FALSE(Form2->isVisible());
     EXPECT_TRUE(Form1->isVisible());

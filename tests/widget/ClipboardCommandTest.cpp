@@ -1,5 +1,7 @@
 #include "ModalWatcher.h"
-#include "app/Unit1.h"
+#include "ProgramWindows.h"
+#include "TestPictures.h"
+#include "Unit1.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,11 +14,8 @@ namespace {
 
 TEST(ClipboardCommandInProcess, CopiesThePictureAndConfirms)
 {
-    Form1 = new TForm1;
-    QImage pixels(30, 20, QImage::Format_RGB32);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 30; ++x)
-            pixels.setPixel(x, y, qRgb(x * 8, y * 12, 99));
+    ProgramWindows windows;
+    const QImage pixels = patternBitmap(QSize(30, 20)).image();
     Form1->Image1->picture().setBitmap(platform::Bitmap::adopt(pixels, platform::PixelFormat::Xrgb32));
 
     ModalWatcher watcher;
@@ -24,9 +23,6 @@ TEST(ClipboardCommandInProcess, CopiesThePictureAndConfirms)
     ASSERT_EQ(watcher.boxes.size(), 1);
     EXPECT_EQ(watcher.boxes[0].text, QStringLiteral("已成功复制到剪帖板！"));
     EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), pixels);
-
-    delete Form1;
-    Form1 = nullptr;
 }
 
 } // namespace

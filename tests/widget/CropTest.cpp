@@ -1,4 +1,7 @@
-#include "app/Unit1.h"
+#include "ProgramWindows.h"
+#include "TestPictures.h"
+#include "Unit1.h"
+#include "screen/ScreenSource.h"
 
 #include <QScreen>
 #include <QTest>
@@ -12,21 +15,6 @@ namespace {
 
 using platform::Bitmap;
 using platform::PixelFormat;
-
-QRgb patternAt(int x, int y)
-{
-    return qRgb((x * 7 + y * 3) & 0xff, (x * 2 + y * 5 + 40) & 0xff, ((x ^ y) * 3) & 0xff);
-}
-
-// Neighbouring pixels all differ, so a shift by one shows.
-Bitmap pattern(QSize size)
-{
-    QImage pixels(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            pixels.setPixel(x, y, patternAt(x, y));
-    return Bitmap::adopt(pixels, PixelFormat::Xrgb32);
-}
 
 QRgb rgb(QRgb pixel)
 {
@@ -43,14 +31,8 @@ class Crop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Form1 = new TForm1;
         Form1->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
-    }
-    void TearDown() override
-    {
-        delete Form1;
-        Form1 = nullptr;
     }
 
     void showPicture(const Bitmap& picture)
@@ -82,6 +64,8 @@ protected:
         QCoreApplication::processEvents();
         return Form1->screen()->grabWindow(Form1->winId()).toImage();
     }
+
+    ProgramWindows windows;
 };
 
 // What a pointer action on a 300 x 200 picture does: `cut` is the area the
@@ -104,7 +88,7 @@ class CropAction : public Crop, public ::testing::WithParamInterface<Action> {};
 TEST_P(CropAction, GivesTheBandsAreaOrLeavesThePicture)
 {
     const Action& action = GetParam();
-    const Bitmap source = pattern(QSize(300, 200));
+    const Bitmap source = patternBitmap(QSize(300, 200));
     showPicture(source);
     const QRect imageBefore = Form1->Image1->geometry();
 
@@ -134,7 +118,7 @@ TEST_P(CropAction, GivesTheBandsAreaOrLeavesThePicture)
         for (int x = 0; x < action.cut.width(); ++x) {
             const QPoint from = action.cut.topLeft() + QPoint(x, y);
             // Beyond the source there is nothing to copy: the new bitmap's white stays.
-            const QRgb want = source.image().rect().contains(from) ? patternAt(from.x(), from.y()) : qRgb(255, 255, 255);
+            const QRgb want = source.image().rect().contains(from) ? patternColour(from.x(), from.y()) : qRgb(255, 255, 255);
             ASSERT_EQ(rgb(picture()->pixelColor(x, y)), rgb(want)) << "at " << x << "," << y;
         }
 }
@@ -168,7 +152,7 @@ TEST_F(Crop, BeforeAnyCaptureADragGivesWhiteOfTheBandsSize)
     drag(QPoint(10, 10), QPoint(110, 60));
     ASSERT_NE(picture(), nullptr);
     ASSERT_EQ(picture()->size(), QSize(100, 50));
-    EXPECT_EQ(picture()->format(), platform::displayPixelFormat());
+    EXPECT_EQ(picture()->format(), platform::screen().pixelFormat());
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 100; ++x)
             ASSERT_EQ(rgb(picture()->pixelColor(x, y)), 0xffffffu);
@@ -177,7 +161,7 @@ TEST_F(Crop, BeforeAnyCaptureADragGivesWhiteOfTheBandsSize)
 
 TEST_F(Crop, ADragPastThePanelsEdgeCutsPixelsThatWereNotOnScreen)
 {
-    const Bitmap source = pattern(QSize(800, 600));
+    const Bitmap source = patternBitmap(QSize(800, 600));
     showPicture(source);
     // Picture rows from `hidden` down lie below the panel: not on screen. The
     // pointer goes down past them, over the status bar, with the button held.
@@ -191,23 +175,23 @@ TEST_F(Crop, ADragPastThePanelsEdgeCutsPixelsThatWereNotOnScreen)
     ASSERT_EQ(picture()->size(), QSize(120, 52));
     for (int y = 0; y < 52; ++y)
         for (int x = 0; x < 120; ++x)
-            ASSERT_EQ(rgb(picture()->pixelColor(x, y)), rgb(patternAt(300 + x, hidden - 40 + y)))
+            ASSERT_EQ(rgb(picture()->pixelColor(x, y)), rgb(patternColour(300 + x, hidden - 40 + y)))
                 << "at " << x << "," << y;
 }
 
 TEST_F(Crop, RepeatedCropsKeepShrinkingThePicture)
 {
-    showPicture(pattern(QSize(300, 200)));
+    showPicture(patternBitmap(QSize(300, 200)));
     drag(QPoint(10, 10), QPoint(110, 60));
     drag(QPoint(70, 45), QPoint(20, 5));
     ASSERT_NE(picture(), nullptr);
     ASSERT_EQ(picture()->size(), QSize(50, 40));
     EXPECT_EQ(Form1->Image1->geometry(), QRect(2, 2, 50, 40));
-    EXPECT_EQ(rgb(picture()->pixelColor(0, 0)), rgb(patternAt(30, 15)));
-    EXPECT_EQ(rgb(picture()->pixelColor(49, 39)), rgb(patternAt(79, 54)));
+    EXPECT_EQ(rgb(picture()->pixelColor(0, 0)), rgb(patternColour(30, 15)));
+    EXPECT_EQ(rgb(picture()->pixelColor(49, 39)), rgb(patternColour(79, 54)));
     drag(QPoint(1, 1), QPoint(3, 2));
     ASSERT_EQ(picture()->size(), QSize(2, 1));
-    EXPECT_EQ(rgb(picture()->pixelColor(1, 0)), rgb(patternAt(32, 16)));
+    EXPECT_EQ(rgb(picture()->pixelColor(1, 0)), rgb(patternColour(32, 16)));
 }
 
 TEST_F(Crop, TheBandFramesExactlyThePixelsTheReleaseCutsAndNeverEntersThePicture)
@@ -216,7 +200,7 @@ TEST_F(Crop, TheBandFramesExactlyThePixelsTheReleaseCutsAndNeverEntersThePicture
     QImage pixels(300, 200, QImage::Format_RGB32);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
-            pixels.setPixel(x, y, x < 100 ? qRgb(255, 255, 255) : x < 200 ? qRgb(0, 0, 0) : patternAt(x, y));
+            pixels.setPixel(x, y, x < 100 ? qRgb(255, 255, 255) : x < 200 ? qRgb(0, 0, 0) : patternColour(x, y));
     const Bitmap source = Bitmap::adopt(pixels, PixelFormat::Xrgb32);
     showPicture(source);
     const QRect band(50, 30, 200, 120); // (50, 30) to (250, 150)

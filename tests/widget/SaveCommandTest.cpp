@@ -1,10 +1,13 @@
+#include "MakerInfo.h"
 #include "ChildProcess.h"
 #include "ModalWatcher.h"
+#include "ProgramWindows.h"
 #include "TestPictures.h"
-#include "app/Unit1.h"
+#include "Unit1.h"
 #include "widgets/PicturePreview.h"
 #include "widgets/SavePictureDialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -34,7 +37,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        Form1 = new TForm1;
         Form1->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
         watcher.onModal = [this](QWidget* modal) {
@@ -49,12 +51,6 @@ protected:
             }
         };
     }
-    void TearDown() override
-    {
-        delete Form1;
-        Form1 = nullptr;
-    }
-
     void givePicture(const Bitmap& bitmap) { Form1->Image1->picture().setBitmap(bitmap); }
 
     // Presses the save button; `act` runs in the dialog once it shows.
@@ -62,7 +58,9 @@ protected:
     {
         inDialog = std::move(act);
         Form1->SpeedButton2->click();
-        QTest::qWait(30); // lets the watcher answer a message box that came last
+        // The command's message boxes are modal: the click returns once the
+        // watcher has answered them. Whatever was left open goes first.
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
     }
 
     static QLineEdit* nameBox(SavePictureDialog* dialog) { return dialog->findChild<QLineEdit*>("fileNameEdit"); }
@@ -95,11 +93,12 @@ protected:
 
     QString path(const QString& name) const { return folder.filePath(name); }
 
+    ProgramWindows windows;
     QTemporaryDir folder;
     ModalWatcher watcher;
     std::function<void(SavePictureDialog*)> inDialog;
     int dialogsShown = 0;
-    const Bitmap picture = variedBitmap(QSize(30, 20), PixelFormat::Xrgb32);
+    const Bitmap picture = patternBitmap(QSize(30, 20), PixelFormat::Xrgb32);
 };
 
 TEST_F(SaveCommand, WithoutAPictureOrWithAnEmptyOneTheButtonDoesNothing)
@@ -180,7 +179,7 @@ TEST_F(SaveCommand, TheNameNotTheChosenTypeDecidesTheFormat)
         if (c.written.isEmpty()) {
             ASSERT_EQ(watcher.boxes.size(), 1);
             EXPECT_EQ(watcher.boxes[0].text, refusal);
-            EXPECT_EQ(watcher.boxes[0].caption, "Pintravo V2.0");
+            EXPECT_EQ(watcher.boxes[0].caption, QString::fromUtf8(maker::Title));
             EXPECT_EQ(watcher.boxes[0].icon, int(QMessageBox::NoIcon));
             EXPECT_EQ(watcher.boxes[0].buttons, QStringList{QString::fromUtf8("确定")});
             EXPECT_EQ(folderEntries(folder.path()), before);
@@ -261,7 +260,7 @@ TEST_F(SaveCommand, FailuresShowTheirTextInTheErrorBox)
         pressSave([&](SavePictureDialog* dialog) { typeAndSave(dialog, c.name); });
         ASSERT_EQ(watcher.boxes.size(), 1);
         EXPECT_EQ(watcher.boxes[0].text, c.text);
-        EXPECT_EQ(watcher.boxes[0].caption, "Pintravo V2.0");
+        EXPECT_EQ(watcher.boxes[0].caption, QString::fromUtf8(maker::Title));
         EXPECT_EQ(watcher.boxes[0].icon, int(QMessageBox::Critical));
     }
     EXPECT_TRUE(folderEntries(folder.path()).isEmpty());

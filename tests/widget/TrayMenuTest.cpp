@@ -1,12 +1,12 @@
 #include "FakeScreen.h"
+#include "ProgramWindows.h"
 #include "UrlRecorder.h"
 #include "MakerInfo.h"
-#include "about/uAboutBox.h"
-#include "app/TrayState.h"
-#include "app/Unit1.h"
+#include "TrayState.h"
+#include "TrayTable.h"
+#include "Unit1.h"
 #include "application/Application.h"
 #include "application/TaskbarIcon.h"
-#include "picker/Unit2.h"
 
 #include <QDesktopServices>
 #include <QMenu>
@@ -17,16 +17,14 @@
 
 namespace {
 
-// The three windows as start-up makes them, the main window created through the
-// application object so that its minimise and restore apply.
+// The three windows as start-up makes them; the main window, created through
+// the application object, minimises and restores as the program's does.
 class TrayMenu : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::setScreenSource(std::make_unique<FakeScreen>(platform::Bitmap(320, 240)));
-        Application->CreateForm(Form1);
-        AboutBox = new TAboutBox;
-        Form2 = new TForm2(Form1->Image1->picture());
+        platform::setScreenSource(std::make_unique<FakeScreen>(platform::Bitmap(320, 240, platform::PixelFormat::Xrgb32)));
+        windows.emplace();
         // Count the minimise events on the way to N2Click.
         auto bound = Application->OnMinimize;
         ASSERT_TRUE(bound);
@@ -44,13 +42,7 @@ protected:
     {
         QDesktopServices::unsetUrlHandler("http");
         QDesktopServices::unsetUrlHandler("https");
-        Application->OnMinimize = nullptr;
-        delete Form2;
-        delete AboutBox;
-        delete Form1;
-        Form1 = nullptr;
-        Form2 = nullptr;
-        AboutBox = nullptr;
+        windows.reset();
         platform::setScreenSource(nullptr);
     }
 
@@ -86,6 +78,7 @@ protected:
         ASSERT_EQ(shownState(), state);
     }
 
+    std::optional<ProgramWindows> windows;
     UrlRecorder browser;
     int minimiseEvents = 0;
     int iconClicks = 0;
@@ -96,7 +89,7 @@ TEST_F(TrayMenu, TheIconAndTheMenuComeWithTheMainWindow)
     platform::TaskbarIcon* icon = Form1->antTaskbarIcon1;
     ASSERT_NE(icon, nullptr);
     EXPECT_TRUE(icon->isVisible());
-    EXPECT_EQ(icon->shownTip(), "Pintravo V2.0");
+    EXPECT_EQ(icon->shownTip(), QString::fromUtf8(maker::Title));
     EXPECT_EQ(icon->popupMenu(), Form1->PopupMenu1);
     EXPECT_EQ(Form1->Image1->popupMenu(), Form1->PopupMenu1);
     EXPECT_EQ(Form1->findChild<QSystemTrayIcon*>()->icon().cacheKey(), Form1->windowIcon().cacheKey());
@@ -105,7 +98,7 @@ TEST_F(TrayMenu, TheIconAndTheMenuComeWithTheMainWindow)
     ASSERT_EQ(entries, (QList<QAction*>{Form1->N1, Form1->N2, Form1->N3}));
     EXPECT_EQ(Form1->N1->text(), QString::fromUtf8("显示主窗口"));
     EXPECT_EQ(Form1->N2->text(), QString::fromUtf8("最小化显示"));
-    EXPECT_EQ(Form1->N3->text(), QString::fromUtf8("登陆Morvalen网"));
+    EXPECT_EQ(Form1->N3->text(), QString::fromUtf8(maker::SiteEntry));
     for (QAction* entry : entries) {
         EXPECT_TRUE(entry->shortcut().isEmpty());
         EXPECT_TRUE(entry->icon().isNull());
@@ -115,7 +108,7 @@ TEST_F(TrayMenu, TheIconAndTheMenuComeWithTheMainWindow)
 
 TEST_F(TrayMenu, EachEventDoesWhatTheTrayTableSays)
 {
-    using Event = TrayState::Event;
+    using Event = TrayTable::Event;
     struct Way {
         Event event;
         std::function<void()> fire;
@@ -135,11 +128,11 @@ TEST_F(TrayMenu, EachEventDoesWhatTheTrayTableSays)
             const int clicks = iconClicks;
             const qsizetype opened = browser.opened.size();
             way.fire();
-            const TrayState::Step step = TrayState::on(from, way.event);
+            const TrayTable::Step step = TrayTable::on(from, way.event);
             EXPECT_EQ(shownState(), step.next);
-            EXPECT_EQ(browser.opened.size() - opened, step.handler == TrayState::Handler::N3Click ? 1 : 0);
+            EXPECT_EQ(browser.opened.size() - opened, step.handler == TrayTable::Handler::N3Click ? 1 : 0);
             if (way.event == Event::TrayClick || way.event == Event::TrayDoubleClick) {
-                EXPECT_EQ(iconClicks - clicks, step.handler == TrayState::Handler::N1Click ? 1 : 0);
+                EXPECT_EQ(iconClicks - clicks, step.handler == TrayTable::Handler::N1Click ? 1 : 0);
             }
         }
     }

@@ -1,10 +1,11 @@
 // The main window and the picker as their form descriptions lay them out.
 #include "FakeScreen.h"
 #include "MakerInfo.h"
+#include "Printers.h"
 #include "ProgramWindows.h"
-#include "app/Unit1.h"
+#include "Unit1.h"
 #include "application/Application.h"
-#include "picker/Unit2.h"
+#include "Unit2.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -21,7 +22,7 @@ class WindowLayout : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::setScreenSource(std::make_unique<FakeScreen>(platform::Bitmap(640, 480)));
+        platform::setScreenSource(std::make_unique<FakeScreen>(platform::Bitmap(640, 480, platform::PixelFormat::Xrgb32)));
         windows = std::make_unique<ProgramWindows>();
         Form1->Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
@@ -79,7 +80,7 @@ TEST_F(WindowLayout, TheButtonBarHoldsFiveFlatButtonsInOrder)
 
 TEST_F(WindowLayout, BarPictureAreaAndStatusBarFillTheWindowFromTopToBottom)
 {
-    EXPECT_EQ(Form1->windowTitle(), "Pintravo V2.0");
+    EXPECT_EQ(Form1->windowTitle(), QString::fromUtf8(maker::Title));
     EXPECT_FALSE(Form1->windowIcon().isNull());
     const int width = Form1->width();
     EXPECT_EQ(Form1->Panel1->geometry(), QRect(0, 0, width, 65));
@@ -135,7 +136,7 @@ TEST_F(WindowLayout, ThePickerShowsItsRedInstructionAtTheTopLeft)
         EXPECT_EQ(Form2->geometry(), Form2->screen()->geometry()); // the whole screen
         // A press on the instruction starts no band; the picker stays open.
         QTest::mouseClick(Form2->Label1, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(); // anything the click set going has happened
         EXPECT_TRUE(Form2->isVisible());
         EXPECT_TRUE(Form2->Label1->isVisible());
         QTest::mouseClick(Form2->Image1, Qt::LeftButton, {}, QPoint(300, 300));

@@ -3,9 +3,10 @@
 // nothing behind. Pixel memory is what the process has on its heap plus the
 // shared memory it has mapped (the grabs' MIT-SHM segments, Qt's window
 // surfaces), counted in screens of the primary monitor's size.
+#include "Printers.h"
 #include "ProgramWindows.h"
-#include "app/Unit1.h"
-#include "picker/Unit2.h"
+#include "Unit1.h"
+#include "Unit2.h"
 #include "screen/XcbScreen.h"
 
 #include <QFile>

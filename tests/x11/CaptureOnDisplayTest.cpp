@@ -1,12 +1,14 @@
 // The capture on a real X server: what the grab holds, where the main window
 // is while it is taken, and how the window comes back. The suite
-// UnderWindowManager runs on a server with openbox (see tests/CMakeLists.txt).
+// OwnServerUnderWindowManager runs on a server with openbox (see tests/CMakeLists.txt).
+#include "PictureDifference.h"
 #include "ProgramWindows.h"
 #include "RootPicture.h"
 #include "XProbe.h"
-#include "app/Unit1.h"
+#include "Unit1.h"
+#include "RoundTrip.h"
 #include "application/DisplaySync.h"
-#include "picker/Unit2.h"
+#include "Unit2.h"
 #include "screen/XcbScreen.h"
 
 #include <QTest>
@@ -42,7 +44,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
         ASSERT_TRUE(QTest::qWaitFor([&] { return probe.viewable(probe.frameOf(idOf(Form1))); }, 3000));
         QTest::qWait(200); // the window manager draws its frame on its own time
-        platform::syncWithDisplay();
+        syncWithDisplay();
     }
 
     // The screen as it is now, over the main window's frame: differs from the
@@ -96,7 +98,7 @@ TEST_F(CaptureOnDisplay, AHiddenWindowIsOffTheScreenOnceWaitedFor)
     expectOffScreenAtOnceAfterHiding();
 }
 
-class UnderWindowManager : public OnDisplay {
+class OwnServerUnderWindowManager : public OnDisplay {
 protected:
     void SetUp() override
     {
@@ -105,7 +107,7 @@ protected:
     }
 };
 
-TEST_F(UnderWindowManager, TheFrameIsCentredOnTheDesktopWithItsDesignedSize)
+TEST_F(OwnServerUnderWindowManager, TheFrameIsCentredOnTheDesktopWithItsDesignedSize)
 {
     showMainWindow();
     const QSize desktop = display.virtualDesktop();
@@ -115,7 +117,7 @@ TEST_F(UnderWindowManager, TheFrameIsCentredOnTheDesktopWithItsDesignedSize)
     EXPECT_TRUE(frame.contains(probe.clientRect(idOf(Form1))));
 }
 
-TEST_F(UnderWindowManager, TheCaptureWaitsForTheWindowManagerToTakeTheFrameAway)
+TEST_F(OwnServerUnderWindowManager, TheCaptureWaitsForTheWindowManagerToTakeTheFrameAway)
 {
     showMainWindow();
     ASSERT_TRUE(mainWindowVisibleOnScreen());
@@ -139,7 +141,7 @@ TEST_F(UnderWindowManager, TheCaptureWaitsForTheWindowManagerToTakeTheFrameAway)
     EXPECT_EQ(firstDifference(frozen, pattern.cut(primary)), QString());
 }
 
-TEST_F(UnderWindowManager, EachCaptureLeavesTheWindowWhereItWasAndInTheRightState)
+TEST_F(OwnServerUnderWindowManager, EachCaptureLeavesTheWindowWhereItWasAndInTheRightState)
 {
     showMainWindow();
     const quint32 id = idOf(Form1);

@@ -1,6 +1,8 @@
+#include "MakerInfo.h"
 #include "ModalWatcher.h"
+#include "ProgramWindows.h"
 #include "RootPicture.h"
-#include "app/Unit1.h"
+#include "Unit1.h"
 #include "screen/ScreenSource.h"
 
 #include <QMessageBox>
@@ -90,16 +92,7 @@ QImage pastedImage(const char* format)
 
 class ClipboardCommand : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Form1 = new TForm1;
-        format = platform::screen().pixelFormat();
-    }
-    void TearDown() override
-    {
-        delete Form1;
-        Form1 = nullptr;
-    }
+    void SetUp() override { format = platform::screen().pixelFormat(); }
 
     void copy() { Form1->SpeedButton3->click(); }
     QStringList texts() const
@@ -110,6 +103,7 @@ protected:
         return seen;
     }
 
+    ProgramWindows windows;
     ModalWatcher watcher;
     platform::PixelFormat format = platform::PixelFormat::Xrgb32;
 };
@@ -122,7 +116,7 @@ TEST_F(ClipboardCommand, OffersThePictureAsImagesOtherProgramsPasteExactly)
 
     ASSERT_EQ(watcher.boxes.size(), 1);
     EXPECT_EQ(watcher.boxes[0].text, Confirmation);
-    EXPECT_EQ(watcher.boxes[0].caption, "Pintravo V2.0");
+    EXPECT_EQ(watcher.boxes[0].caption, QString::fromUtf8(maker::Title));
     EXPECT_EQ(watcher.boxes[0].icon, int(QMessageBox::NoIcon));
     EXPECT_EQ(watcher.boxes[0].buttons, QStringList{"确定"});
 

@@ -1,4 +1,4 @@
-#include "ProgramWindows.h"
+#include "PictureDifference.h"
 #include "RootPicture.h"
 #include "screen/XcbScreen.h"
 

@@ -2,11 +2,12 @@
 // by the tests' entries in tests/CMakeLists.txt: two RandR monitors with the
 // primary on the right, monitors without a primary, no RandR at all, no shared
 // memory.
+#include "PictureDifference.h"
 #include "ProgramWindows.h"
 #include "RootPicture.h"
 #include "XProbe.h"
-#include "app/Unit1.h"
-#include "picker/Unit2.h"
+#include "Unit1.h"
+#include "Unit2.h"
 #include "screen/XcbScreen.h"
 
 #include <QTest>
@@ -18,7 +19,7 @@ using platform::Bitmap;
 
 // Set up by the entry: a 2560 x 1024 screen, monitor A on the left half and
 // the primary B on the right half.
-TEST(TwoMonitors, TheCaptureTakesThePrimaryMonitorAloneAtItsPlace)
+TEST(OwnServerTwoMonitors, TheCaptureTakesThePrimaryMonitorAloneAtItsPlace)
 {
     platform::XcbScreen display;
     XProbe probe;
@@ -53,7 +54,7 @@ bool xrandr(const QStringList& arguments)
 // Set up by the entry: a plain 2560 x 1024 screen; the test adds monitors.
 // Each step grabs the primary monitor the way the capture does, after one grab
 // of the monitor the step before found: the grab follows the change.
-TEST(MonitorFallbacks, WithoutAPrimaryTheFirstMonitorThenTheOutputNamedPrimary)
+TEST(OwnServerMonitorFallbacks, WithoutAPrimaryTheFirstMonitorThenTheOutputNamedPrimary)
 {
     platform::XcbScreen display;
     const QRect a(0, 0, 1280, 1024), b(1280, 0, 1280, 1024), whole(QPoint(0, 0), display.virtualDesktop());
@@ -83,7 +84,7 @@ TEST(MonitorFallbacks, WithoutAPrimaryTheFirstMonitorThenTheOutputNamedPrimary)
 }
 
 // Set up by the entry: a server without RandR.
-TEST(WithoutRandr, TheWholeRootWindowIsThePrimaryMonitor)
+TEST(OwnServerWithoutRandr, TheWholeRootWindowIsThePrimaryMonitor)
 {
     platform::XcbScreen display;
     const QRect root(QPoint(0, 0), display.virtualDesktop());
@@ -96,7 +97,7 @@ TEST(WithoutRandr, TheWholeRootWindowIsThePrimaryMonitor)
 
 // Set up by the entry: a server without MIT-SHM. The grab tests of the other
 // suites run there too and read the plain way.
-TEST(WithoutSharedMemory, TheGrabReadsThePlainWay)
+TEST(OwnServerWithoutSharedMemory, TheGrabReadsThePlainWay)
 {
     platform::XcbScreen display;
     EXPECT_FALSE(display.usesSharedMemory());

@@ -2,12 +2,13 @@
 // tests/CMakeLists.txt): the picker shows the frozen screen one screen pixel per
 // device pixel, the band frames screen pixels, the cut takes exactly the screen
 // pixels dragged over, and the main window shows it unscaled.
+#include "PictureDifference.h"
 #include "ProgramWindows.h"
 #include "RootPicture.h"
 #include "XProbe.h"
-#include "app/Unit1.h"
-#include "application/DisplaySync.h"
-#include "picker/Unit2.h"
+#include "Unit1.h"
+#include "RoundTrip.h"
+#include "Unit2.h"
 #include "screen/XcbScreen.h"
 
 #include <QTest>
@@ -34,11 +35,11 @@ Bitmap withBand(const Bitmap& picture, const QRect& band)
 Bitmap screenNow(platform::XcbScreen& display, const QRect& rect)
 {
     QTest::qWait(150);
-    platform::syncWithDisplay();
+    syncWithDisplay();
     return display.grab(rect);
 }
 
-TEST(Scaled, ADragCutsExactlyTheScreenPixelsUnderItAndTheMainWindowShowsThemUnscaled)
+TEST(OwnServerScaled, ADragCutsExactlyTheScreenPixelsUnderItAndTheMainWindowShowsThemUnscaled)
 {
     const qreal factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
     ASSERT_GT(factor, 1.0) << "run with QT_SCALE_FACTOR";

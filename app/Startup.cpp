@@ -1,0 +1,22 @@
+#include "Startup.h"
+
+#include "MakerInfo.h"
+#include "application/Application.h"
+
+void prepareApplication(platform::Application& application)
+{
+    platform::ProgramInfo program;
+    program.product = QString::fromUtf8(maker::Product);
+    program.maker = QString::fromUtf8(maker::Name);
+    program.version = QString::fromUtf8(maker::Version);
+    // The interface font is 宋体 at 12 pixels; Linux desktops know it under the
+    // names of its free Song-style counterparts.
+    program.fontFace = QStringLiteral("宋体");
+    program.fontStandIns = {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
+                            QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")};
+    program.fontPixelSize = 12;
+    // The interface speaks Chinese, and so do Qt's own dialogs and buttons.
+    program.language = QLocale(QLocale::Chinese, QLocale::China);
+    application.Initialize(program);
+    application.setTitle(QString::fromUtf8(maker::Title));
+}

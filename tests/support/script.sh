@@ -1,0 +1,39 @@
+# The one idiom of the scripts that drive the program on X (tests/e2e/*.sh,
+# bench/memory.sh): each sources this first, then
+#
+#   on_own_xvfb [with-xvfb.sh options] -- "$@"   run on an X server of its own
+#   wait_until SECONDS COMMAND...                wait for something to happen
+#
+# and reads the maker's values (PINTRAVO_TITLE, PINTRAVO_MAKER_URL, …) from
+# the file the build generates, MAKER_VALUES (CTest sets it; by hand, build/'s).
+
+TESTS_DIR=${TESTS_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+WITH_XVFB=${WITH_XVFB:-$TESTS_DIR/support/with-xvfb.sh}
+MAKER_VALUES=${MAKER_VALUES:-$TESTS_DIR/../build/resources/maker-values.sh}
+if [[ -r "$MAKER_VALUES" ]]; then
+  source "$MAKER_VALUES"
+fi
+
+# on_own_xvfb [OPTIONS...] -- ARGS...: unless the calling script already runs
+# on a server started for it, starts a fresh Xvfb (with-xvfb.sh OPTIONS: screen,
+# window manager, tray) and runs the script again there with ARGS.
+on_own_xvfb() {
+  [[ -n "${ON_OWN_XVFB:-}" ]] && return 0
+  local options=()
+  while [[ $# -gt 0 && "$1" != -- ]]; do options+=("$1"); shift; done
+  [[ $# -gt 0 ]] && shift
+  ON_OWN_XVFB=1 exec "$WITH_XVFB" "${options[@]}" -- "$0" "$@"
+}
+
+# wait_until SECONDS COMMAND...: runs COMMAND (its output dropped) every
+# POLL_SECONDS (0.1) until it succeeds; status 1 once SECONDS have passed.
+wait_until() {
+  local poll=${POLL_SECONDS:-0.1} tries i
+  tries=$(awk -v s="$1" -v p="$poll" 'BEGIN { print int(s / p + 0.5) }')
+  shift
+  for ((i = 0; i < tries; ++i)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep "$poll"
+  done
+  return 1
+}
