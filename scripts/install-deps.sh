@@ -20,7 +20,7 @@ test_packages=(
   xfce4-clipman
   dpkg-dev desktop-file-utils appstream
   sway xwayland grim wl-clipboard wayvnc
-  dbus-daemon pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
+  dbus-daemon dbus-bin pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
 )
 # Other screenshot tools, measured against Pintravo; no test needs them.
 bench_packages=(

@@ -52,14 +52,15 @@ Bitmap bitmapOfFrame(QImage frame, bool yInverted, int32_t transform)
         frame = frame.mirrored(false, true);
     if (transform != Normal) {
         // The framebuffer holds the picture turned the other way round: undo it.
+        // A mirrored transform is a mirror image turned the other way round.
         QTransform undo;
         switch (transform) {
         case Turned90:
-        case Flipped90: undo.rotate(-90); break;
+        case Flipped270: undo.rotate(90); break;
         case Turned180:
         case Flipped180: undo.rotate(180); break;
         case Turned270:
-        case Flipped270: undo.rotate(90); break;
+        case Flipped90: undo.rotate(-90); break;
         default: break;
         }
         if (transform >= Flipped)
