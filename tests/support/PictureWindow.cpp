@@ -1,7 +1,9 @@
 // picture_window: a native window that fills the screen with a known picture,
 // for tests that read the screen. Each of its device pixels shows one pixel of
 // variedBitmap(size, Bgr24, seed) (TestPictures.h), the size being the
-// window's in device pixels; after each paint it prints "painted W H".
+// window's in device pixels; after each paint it prints "painted W H", and
+// for each button press and release "pressed X Y" or "released X Y" (device
+// pixels), so that tests can see the pointer reach a native window.
 //
 //   picture_window [--seed N]
 //
@@ -10,6 +12,7 @@
 #include "TestPictures.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
 #include <cstdio>
@@ -41,7 +44,17 @@ protected:
         std::fflush(stdout);
     }
 
+    void mousePressEvent(QMouseEvent* event) override { report("pressed", event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { report("released", event); }
+
 private:
+    void report(const char* what, const QMouseEvent* event)
+    {
+        const QPoint at = (event->position() * devicePixelRatio()).toPoint();
+        std::printf("%s %d %d\n", what, at.x(), at.y());
+        std::fflush(stdout);
+    }
+
     uint32_t m_seed;
     QImage m_picture;
 };

@@ -59,6 +59,7 @@ public:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { m_output += m_process.readAllStandardOutput(); });
         m_process.start(qEnvironmentVariable("PICTURE_WINDOW"), {QStringLiteral("--seed"), QString::number(seed)});
     }
     ~PictureWindowProcess()
@@ -87,9 +88,16 @@ public:
         return {};
     }
 
+    // Waits up to 10 s for the window to print `line`.
+    bool printed(const QByteArray& line)
+    {
+        return QTest::qWaitFor([&] { return m_output.split('\n').contains(line); }, 10000);
+    }
+
 private:
     uint32_t m_seed;
     QProcess m_process;
+    QByteArray m_output;
 };
 
 // The output's size in device pixels, as the test's entry made it ($TEST_OUTPUT_PIXELS, WxH).
