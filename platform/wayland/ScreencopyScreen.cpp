@@ -89,7 +89,7 @@ int ScreencopyScreen::primaryIndex()
 QRect ScreencopyScreen::primaryMonitor()
 {
     const int index = primaryIndex();
-    return index < 0 ? QRect() : deviceRect(m_display->outputs()[size_t(index)]->info());
+    return index < 0 ? QRect() : deviceRect(m_display->knownOutputs()[size_t(index)]->info());
 }
 
 QSize ScreencopyScreen::virtualDesktop()
@@ -131,7 +131,8 @@ Bitmap ScreencopyScreen::grab(const QRect& rect)
 
 Bitmap ScreencopyScreen::copyOutput(int index)
 {
-    const WaylandDisplay::Output& output = *m_display->outputs()[size_t(index)];
+    // Its callers have just asked for the outputs.
+    const WaylandDisplay::Output& output = *m_display->knownOutputs()[size_t(index)];
     Frame frame;
     // overlay_cursor 0: the program draws no pointer into the picture.
     zwlr_screencopy_frame_v1* request = zwlr_screencopy_manager_v1_capture_output(m_display->screencopy(), 0, output.output);

@@ -53,6 +53,8 @@ public:
     // that monitors added or removed since the last call are known).
     const std::vector<std::unique_ptr<Output>>& outputs();
     QList<OutputInfo> outputInfos();
+    // The outputs as last heard of, without asking.
+    const std::vector<std::unique_ptr<Output>>& knownOutputs() const { return m_outputs; }
 
     // Reads and handles the compositor's events until `done` says so. Throws
     // PlatformError when the connection breaks or `limit` passes first
