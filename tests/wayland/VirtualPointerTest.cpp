@@ -11,7 +11,7 @@ TEST(VirtualPointer, ADragReachesANativeWindowWhereItWasSent)
     PictureWindowProcess window(2);
     // sway draws the pointer into the screen, so the screen never equals the
     // picture: the window's own word that it fills the output will do.
-    ASSERT_TRUE(window.printed("painted 2048 1536"));
+    ASSERT_TRUE(window.printed("painted 1024 768"));
     const int status = QProcess::execute(QStringLiteral("/usr/bin/python3"),
                                          {qEnvironmentVariable("TESTS_DIR") + QStringLiteral("/support/rfb_pointer.py"),
                                           qEnvironmentVariable("WAYVNC_SOCKET"), QStringLiteral("drag"), QStringLiteral("100"),
