@@ -9,6 +9,7 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins
   libjpeg62-turbo-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
+  libwayland-dev wayland-protocols qt6-wayland
   fonts-arphic-uming qt6-translations-l10n
   xdg-utils
 )
@@ -18,6 +19,8 @@ test_packages=(
   python3-pil imagemagick libjpeg-turbo-progs
   xfce4-clipman
   dpkg-dev desktop-file-utils appstream
+  sway xwayland grim wl-clipboard wayvnc procps
+  dbus-daemon dbus-bin pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
 )
 # Other screenshot tools, measured against Pintravo; no test needs them.
 bench_packages=(
