@@ -65,7 +65,7 @@ TEST(PortalPicture, TheOutputsPartLiesPixelOnPixelOverTheScreen)
     // picture spans both at scale 2.
     const QList<OutputInfo> outputs{{QStringLiteral("A"), QRect(0, 0, 40, 30), QSize(80, 60)},
                                     {QStringLiteral("B"), QRect(-20, 10, 20, 20), QSize(40, 40)}};
-    const QImage shot = variedBitmap(QSize(120, 60), platform::PixelFormat::Xrgb32, 4).image();
+    const QImage shot = patternBitmap(QSize(120, 60), platform::PixelFormat::Xrgb32, 4).image();
     EXPECT_EQ(platform::outputPart(shot, outputs, 0), shot.copy(40, 0, 80, 60));
     EXPECT_EQ(platform::outputPart(shot, outputs, 1), shot.copy(0, 20, 40, 40));
     EXPECT_EQ(platform::outputPart(shot, {}, -1), shot) << "no layout known: the whole picture";
@@ -73,7 +73,7 @@ TEST(PortalPicture, TheOutputsPartLiesPixelOnPixelOverTheScreen)
     // At scale 1.5 a desktop may save the layout at 2 (as grim does under
     // sway 1.7): the part is brought back to the output's device size.
     const QList<OutputInfo> fractional{{QStringLiteral("A"), QRect(0, 0, 40, 30), QSize(60, 45)}};
-    EXPECT_EQ(platform::outputPart(variedBitmap(QSize(80, 60), platform::PixelFormat::Xrgb32).image(), fractional, 0).size(), QSize(60, 45));
+    EXPECT_EQ(platform::outputPart(patternBitmap(QSize(80, 60), platform::PixelFormat::Xrgb32).image(), fractional, 0).size(), QSize(60, 45));
 }
 
 TEST(PortalPicture, OnlyATemporaryFileMadeForTheRequestIsDeleted)
@@ -119,7 +119,7 @@ constexpr uint32_t fourcc(const char (&code)[5])
 
 TEST(FramePixels, EveryReadableLayoutGivesTheScreensColours)
 {
-    const QImage screen = variedBitmap(QSize(37, 23), platform::PixelFormat::Bgr24, 8).image().convertToFormat(QImage::Format_RGB32);
+    const QImage screen = patternBitmap(QSize(37, 23), platform::PixelFormat::Bgr24, 8).image().convertToFormat(QImage::Format_RGB32);
     struct Case {
         uint32_t shmFormat;
         QImage::Format stored;
