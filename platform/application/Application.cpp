@@ -1,8 +1,8 @@
 #include "Application.h"
 
-#include "ErrorText.h"
 #include "Texts.h"
-#include "graphics/PixelFormat.h"
+#include "core/ErrorText.h"
+#include "core/PixelFormat.h"
 #include "screen/ScreenSource.h"
 #include "widgets/Form.h"
 

@@ -9,8 +9,6 @@ namespace platform::texts {
 
 inline QString okButton() { return QStringLiteral("确定"); }
 inline QString cannotOpenClipboard() { return QStringLiteral("无法打开剪贴板"); }
-// Also the graphics' and the screen's, when memory or shared memory runs out.
-inline QString outOfSystemResources() { return QStringLiteral("Out of system resources"); }
 
 inline QString displayHasTooFewColours(const QString& program, int bitsPerPixel)
 {

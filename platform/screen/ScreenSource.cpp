@@ -2,11 +2,12 @@
 
 #include "SourceChoice.h"
 #include "Texts.h"
-#include "XcbScreen.h"
-#include "XwaylandCheck.h"
-#include "application/PlatformError.h"
+#include "core/PlatformError.h"
 #include "wayland/PortalScreen.h"
 #include "wayland/ScreencopyScreen.h"
+#include "x11/QtConnection.h"
+#include "x11/XcbScreen.h"
+#include "x11/XwaylandCheck.h"
 
 #include <QGuiApplication>
 
@@ -36,8 +37,8 @@ bool qtRunsOnXwayland()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 && isXwayland(x11->connection());
+    xcb_connection_t* x11 = qtXcbConnection();
+    return x11 && isXwayland(x11);
 }
 
 std::unique_ptr<ScreenSource> makeScreenSource()

@@ -1,6 +1,6 @@
 #include "SourceChoice.h"
 
-#include "application/PlatformError.h"
+#include "core/PlatformError.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "MemfdPool.h"
 
-#include "application/PlatformError.h"
+#include "core/PlatformError.h"
 
 #include <cerrno>
 #include <cstring>

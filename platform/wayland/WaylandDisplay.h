@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OutputLayout.h"
-#include "application/PlatformError.h"
+#include "core/PlatformError.h"
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,6 @@
 // The program's own connection to a Wayland compositor, against a socket
 // that is no compositor.
-#include "application/PlatformError.h"
+#include "core/PlatformError.h"
 #include "wayland/WaylandDisplay.h"
 
 #include <QTemporaryDir>

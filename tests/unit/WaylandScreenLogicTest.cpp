@@ -1,12 +1,12 @@
 // What the Wayland screen sources decide without a compositor: which source,
 // which output, which part of a portal's picture, which file may go, and how
 // a copied frame's pixels become a bitmap.
-#include "application/PlatformError.h"
+#include "TestPictures.h"
+#include "core/PlatformError.h"
 #include "screen/SourceChoice.h"
 #include "wayland/FramePixels.h"
 #include "wayland/OutputLayout.h"
 #include "wayland/PortalPicture.h"
-#include "TestPictures.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // session bus for the answers a real one seldom gives.
 #include "FakePortal.h"
 #include "WaylandDesktop.h"
-#include "application/PlatformError.h"
+#include "core/PlatformError.h"
 #include "wayland/PortalScreen.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The compositor's screen copy, under sway at the scale the test's entry sets.
 #include "WaylandDesktop.h"
-#include "application/PlatformError.h"
+#include "core/PlatformError.h"
 #include "wayland/ScreencopyScreen.h"
 
 #include <gtest/gtest.h>

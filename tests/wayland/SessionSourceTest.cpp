@@ -2,7 +2,7 @@
 // the Wayland platform, and with Qt on XWayland (QT_QPA_PLATFORM=xcb), where
 // the X server's own pixels hold no native Wayland window.
 #include "WaylandDesktop.h"
-#include "application/PlatformError.h"
+#include "core/PlatformError.h"
 #include "screen/ScreenSource.h"
 #include "wayland/PortalScreen.h"
 #include "wayland/ScreencopyScreen.h"

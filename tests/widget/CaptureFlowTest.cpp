@@ -1,13 +1,13 @@
-#include "MakerInfo.h"
 #include "FakeScreen.h"
-#include "application/PlatformError.h"
+#include "MakerInfo.h"
 #include "ModalWatcher.h"
 #include "Printers.h"
-#include "TestPictures.h"
 #include "ProgramWindows.h"
-#include "uAboutBox.h"
+#include "TestPictures.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "core/PlatformError.h"
+#include "uAboutBox.h"
 
 #include <QTest>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "XwaylandCheck.h"
 
-#include <cstdlib>
+#include "XcbReply.h"
+
 #include <cstring>
-#include <memory>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
@@ -13,8 +13,7 @@ bool isXwayland(xcb_connection_t* c)
     if (!c || xcb_connection_has_error(c))
         return false;
     constexpr char name[] = "XWAYLAND";
-    std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> extension(
-        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr), &std::free);
+    auto extension = xcbReply(xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr));
     if (extension && extension->present)
         return true;
 
@@ -23,15 +22,14 @@ bool isXwayland(xcb_connection_t* c)
     if (!randr || !randr->present)
         return false;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    std::unique_ptr<xcb_randr_get_screen_resources_current_reply_t, decltype(&std::free)> resources(
-        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, root), nullptr), &std::free);
+    auto resources = xcbReply(
+        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, root), nullptr));
     if (!resources)
         return false;
     const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
     for (int i = 0; i < xcb_randr_get_screen_resources_current_outputs_length(resources.get()); ++i) {
-        std::unique_ptr<xcb_randr_get_output_info_reply_t, decltype(&std::free)> output(
-            xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp), nullptr),
-            &std::free);
+        auto output = xcbReply(
+            xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp), nullptr));
         if (!output)
             continue;
         const auto* outputName = reinterpret_cast<const char*>(xcb_randr_get_output_info_name(output.get()));
