@@ -116,9 +116,8 @@ if mean > 1 or largest > 8:
 EOF
 
 # What the running program loaded: its mapped libraries, plugins, fonts and
-# translations, by package.
-# dpkg knows the files of some packages under /lib, which ROOT merges into
-# /usr/lib.
+# translations, by package. dpkg knows the files of some packages under /lib,
+# which ROOT merges into /usr/lib. Every entry of Depends must have been loaded.
 owner() { chroot "$root" dpkg -S "$1" 2>/dev/null || chroot "$root" dpkg -S "${1#/usr}" 2>/dev/null; }
 packages=$(awk '$6 ~ /^\// {print $6}' "/proc/$program/maps" | sort -u | sed "s|^$root||" |
   while read -r file; do if [[ -f "$root$file" ]]; then owner "$file" || true; fi; done |
