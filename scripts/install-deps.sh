@@ -23,9 +23,11 @@ test_packages=(
   sway xwayland grim wl-clipboard wayvnc procps
   dbus-daemon dbus-bin pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
 )
-# Other screenshot tools, measured against Pintravo; no test needs them.
+# Other screenshot tools, measured against Pintravo, and the X extensions
+# bench/latency.sh watches and drives the program with; no test needs them.
 bench_packages=(
   scrot maim flameshot dbus-daemon
+  libxcb-damage0-dev libxcb-xtest0-dev
 )
 
 # A clean Debian root, and a screen reader's view of the program in it.

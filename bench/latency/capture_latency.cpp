@@ -1,0 +1,71 @@
+// capture_latency: times the running program's capture as its user sees it,
+// driving it as a user does, again and again.
+//
+//   capture_latency --x11 --desktop PICTURE --title TITLE [--captures N] [--warmup N]
+//
+// PICTURE is what the screen shows with no window of the program on it, TITLE
+// the main window's title. Each capture clicks the capture button, waits for
+// the picker's first whole frame on the screen, drags a band over it, and
+// times the release up to the main window's first whole frame with the new
+// picture; the first `--warmup` captures (2) are not counted. Prints one JSON
+// object: the times in milliseconds, capture by capture.
+#include "CaptureTimes.h"
+#include "XCapture.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+QString option(const QStringList& args, const QString& name, const QString& fallback = {})
+{
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
+}
+
+QString list(const QList<double>& values)
+{
+    QStringList texts;
+    for (double v : values)
+        texts << QString::number(v, 'f', 3);
+    return texts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString title = option(args, QStringLiteral("--title"));
+    const QImage desktop(option(args, QStringLiteral("--desktop")));
+    const int captures = option(args, QStringLiteral("--captures"), QStringLiteral("20")).toInt();
+    const int warmup = option(args, QStringLiteral("--warmup"), QStringLiteral("2")).toInt();
+    if (!args.contains(QStringLiteral("--x11")) || title.isEmpty() || desktop.isNull()) {
+        std::fprintf(stderr, "usage: capture_latency --x11 --desktop PICTURE --title TITLE [--captures N] [--warmup N]\n");
+        return 2;
+    }
+
+    // Two cuts in turn, so that each capture gives the main window a picture
+    // it did not show before.
+    const QRect cuts[] = {QRect(100, 100, 200, 150), QRect(180, 140, 200, 150)};
+    QList<double> toPicker, toWindow;
+    try {
+        XCapture session(title, QStringLiteral("捕捉屏幕画面"), desktop);
+        for (int i = 0; i < warmup + captures; ++i) {
+            const CaptureTimes times = session.capture(cuts[i % 2]);
+            if (i >= warmup) {
+                toPicker << times.pressToPicker;
+                toWindow << times.releaseToWindow;
+            }
+        }
+    } catch (const CaptureFailed& failure) {
+        std::fprintf(stderr, "capture_latency: %s\n", failure.what());
+        return 1;
+    }
+    std::printf("{\"screen\": \"%dx%d\", \"press_to_picker_ms\": [%s], \"release_to_window_ms\": [%s]}\n", desktop.width(),
+                desktop.height(), qPrintable(list(toPicker)), qPrintable(list(toWindow)));
+    return 0;
+}
