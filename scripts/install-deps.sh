@@ -16,6 +16,7 @@ run_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libqt6test6
+  libxcb-damage0-dev libxcb-xtest0-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool xclip trayer openbox
   python3-pil imagemagick libjpeg-turbo-progs
   xfce4-clipman
@@ -23,11 +24,9 @@ test_packages=(
   sway xwayland grim wl-clipboard wayvnc procps
   dbus-daemon dbus-bin pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
 )
-# Other screenshot tools, measured against Pintravo, and the X extensions
-# bench/latency.sh watches and drives the program with; no test needs them.
+# Other screenshot tools, measured against Pintravo; no test needs them.
 bench_packages=(
   scrot maim flameshot dbus-daemon
-  libxcb-damage0-dev libxcb-xtest0-dev
 )
 
 # A clean Debian root, and a screen reader's view of the program in it.
