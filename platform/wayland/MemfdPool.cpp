@@ -45,6 +45,7 @@ MemfdPool::Block MemfdPool::take(size_t size)
     }
     Block block;
     block.size = size;
+    block.serial = ++m_made;
     block.fd = memfd_create("screen-grab", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (block.fd < 0)
         throw outOfMemory("memfd_create");

@@ -16,6 +16,9 @@ public:
         int fd = -1;
         uchar* data = nullptr;
         size_t size = 0;
+        // Names this memory among all the pool has made: no other block,
+        // before or after, has the same.
+        quint64 serial = 0;
     };
 
     static std::shared_ptr<MemfdPool> create();
@@ -40,6 +43,7 @@ private:
     static void release(void* info);
 
     std::optional<Block> m_spare;
+    quint64 m_made = 0;
 };
 
 } // namespace platform

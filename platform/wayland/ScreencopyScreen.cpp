@@ -1,5 +1,6 @@
 #include "ScreencopyScreen.h"
 
+#include "FrameBuffer.h"
 #include "FramePixels.h"
 #include "MemfdPool.h"
 #include "WaylandDisplay.h"
@@ -73,6 +74,7 @@ QtPrimaryScreen qtPrimaryScreen()
 ScreencopyScreen::ScreencopyScreen(const char* socket)
     : m_display(std::make_unique<WaylandDisplay>(socket))
     , m_memory(MemfdPool::create())
+    , m_frameBuffer(std::make_unique<FrameBuffer>())
 {
     if (!m_display->screencopy() || !m_display->shm())
         throw PlatformError(QStringLiteral("此桌面的合成器不提供屏幕复制，无法用它截取屏幕。(no zwlr_screencopy_manager_v1)"));
@@ -137,14 +139,13 @@ Bitmap ScreencopyScreen::copyOutput(int index)
     // overlay_cursor 0: the program draws no pointer into the picture.
     zwlr_screencopy_frame_v1* request = zwlr_screencopy_manager_v1_capture_output(m_display->screencopy(), 0, output.output);
     zwlr_screencopy_frame_v1_add_listener(request, &frameListener, &frame);
-    wl_buffer* buffer = nullptr;
     std::optional<MemfdPool::Block> block;
-    // Whatever happens, the frame and the buffer go; memory the compositor may
-    // still write into is never handed out again.
+    // Whatever happens, the frame goes; memory the compositor may still write
+    // into is never handed out again, nor is the buffer over it.
     const auto cleanUp = [&](bool finished) {
-        if (buffer)
-            wl_buffer_destroy(buffer);
         zwlr_screencopy_frame_v1_destroy(request);
+        if (block && !finished)
+            m_frameBuffer->forget();
         wl_display_flush(m_display->display());
         if (block && !finished)
             MemfdPool::discard(*block);
@@ -164,10 +165,7 @@ Bitmap ScreencopyScreen::copyOutput(int index)
 
         const size_t bytes = size_t(frame.stride) * size_t(frame.size.height());
         block = m_memory->take(bytes);
-        wl_shm_pool* pool = wl_shm_create_pool(m_display->shm(), block->fd, int32_t(block->size));
-        buffer = wl_shm_pool_create_buffer(pool, 0, frame.size.width(), frame.size.height(), int32_t(frame.stride), frame.format);
-        wl_shm_pool_destroy(pool);
-        zwlr_screencopy_frame_v1_copy(request, buffer);
+        zwlr_screencopy_frame_v1_copy(request, m_frameBuffer->over(m_display->shm(), *block, frame.size, frame.stride, frame.format));
         m_display->dispatchUntil([&] { return frame.ready || frame.failed; }, m_frameLimit, QStringLiteral("the frame's pixels"));
         if (frame.failed)
             throw copyFailed(QStringLiteral("copy failed"));

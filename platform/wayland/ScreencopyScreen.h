@@ -7,6 +7,7 @@
 
 namespace platform {
 
+class FrameBuffer;
 class MemfdPool;
 class WaylandDisplay;
 
@@ -37,6 +38,7 @@ private:
 
     std::unique_ptr<WaylandDisplay> m_display;
     std::shared_ptr<MemfdPool> m_memory;
+    std::unique_ptr<FrameBuffer> m_frameBuffer; // made on m_display: goes before it
     std::chrono::milliseconds m_frameLimit{5000};
 };
 

@@ -4,6 +4,7 @@
 #include "wayland/ScreencopyScreen.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -52,6 +53,32 @@ TEST(Screencopy, ASecondGrabSeesTheScreenAsItIsThen)
     // The memory of the first grab, released, takes the second: its pixels
     // must be the new ones.
     EXPECT_FALSE(firstDifference(screen.grabPrimaryMonitor().image(), second));
+}
+
+TEST(Screencopy, GrabsKeptOrReleasedInAnyOrderEachKeepTheScreenOfTheirMoment)
+{
+    // The compositor writes through a buffer kept from one grab to the next:
+    // a grab made while the last one is still held must go into other memory,
+    // and leave the held one as it was.
+    platform::ScreencopyScreen screen;
+    std::optional<PictureWindowProcess> window(std::in_place, 21);
+    const QImage firstScreen = window->shown();
+    ASSERT_FALSE(firstScreen.isNull());
+    Bitmap first = screen.grabPrimaryMonitor();
+
+    window.emplace(22);
+    const QImage secondScreen = window->shown();
+    ASSERT_FALSE(secondScreen.isNull());
+    const Bitmap second = screen.grabPrimaryMonitor();
+    EXPECT_FALSE(firstDifference(second.image(), secondScreen)) << "the grab made while another was held";
+    EXPECT_FALSE(firstDifference(first.image(), firstScreen)) << "the held grab, after the next one";
+
+    first = Bitmap(); // its memory is free for the next grab
+    window.emplace(23);
+    const QImage thirdScreen = window->shown();
+    ASSERT_FALSE(thirdScreen.isNull());
+    EXPECT_FALSE(firstDifference(screen.grabPrimaryMonitor().image(), thirdScreen)) << "the grab into released memory";
+    EXPECT_FALSE(firstDifference(second.image(), secondScreen)) << "the grab still held";
 }
 
 TEST(Screencopy, ATurnedOutputIsGrabbedAsTheScreenShowsIt)
