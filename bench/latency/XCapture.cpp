@@ -40,7 +40,7 @@ struct XCapture::State {
     uint8_t damageEvent = 0;
     xcb_window_t main = 0;
     xcb_window_t picker = 0;
-    QSize pickerSize;
+    QRect pickerRect;
     QHash<xcb_window_t, QRegion> damaged; // since the last reset, in each window's own coordinates
     QHash<xcb_window_t, QString> names;
 
@@ -164,9 +164,15 @@ struct XCapture::State {
             if (!picker)
                 return false;
         }
-        if (pickerSize.isEmpty())
-            pickerSize = rectOf(picker).size();
-        return covered(picker, pickerSize);
+        if (pickerRect.isEmpty())
+            pickerRect = rectOf(picker);
+        return covered(picker, pickerRect.size());
+    }
+
+    // Whether `window` shows `expected` at `at` (in the window) now.
+    bool shows(xcb_window_t window, QPoint at, const QImage& expected)
+    {
+        return firstDifference(image(window, QRect(at, expected.size())), {0, 0}, expected).isNull();
     }
 
     void pointer(uint8_t type, QPoint at = {}, uint8_t button = 0)
@@ -228,14 +234,20 @@ CaptureTimes XCapture::capture(const QRect& cut)
     d->pointer(XCB_MOTION_NOTIFY, mainRect.topLeft() + CaptureButton);
     d->settle(150); // the button's hover look drawn, nothing else going on
 
+    // The first moment the picker is drawn whole and shows the frozen screen
+    // (the desktop, at the main picture's place): Qt could draw a window
+    // before its picture.
+    const QPoint picture = mainRect.topLeft() + MainPictureAt;
+    const QImage frozenThere = d->desktop.copy(QRect(picture, cut.size()));
     d->damaged.clear();
     const auto pressed = LatencyClock::now();
     d->pointer(XCB_BUTTON_PRESS, {}, 1);
     d->pointer(XCB_BUTTON_RELEASE, {}, 1);
-    d->await([&] { return d->pickerDrawn(); }, "the picker");
+    d->await([&] { return d->pickerDrawn() && d->shows(d->picker, picture - d->pickerRect.topLeft(), frozenThere); },
+             "the picker showing the frozen screen");
     times.pressToPicker = millisecondsBetween(pressed, LatencyClock::now());
 
-    const QRect pickerRect = d->rectOf(d->picker);
+    const QRect pickerRect = d->pickerRect;
     const QImage frozen = d->image(d->picker, QRect(QPoint(0, 0), pickerRect.size()));
     const QString wrongPicker = firstDifference(frozen, {0, 0}, d->desktop.copy(pickerRect), PickerInstruction);
     if (!wrongPicker.isNull())
@@ -249,15 +261,12 @@ CaptureTimes XCapture::capture(const QRect& cut)
     d->pointer(XCB_MOTION_NOTIFY, origin + cut.topLeft() + QPoint(cut.width(), cut.height()));
     d->settle(50);
 
+    const QImage cutPixels = frozen.copy(cut);
     d->damaged.clear();
     const auto released = LatencyClock::now();
     d->pointer(XCB_BUTTON_RELEASE, {}, 1);
-    d->await([&] { return d->covered(d->main, mainRect.size()); }, "the main window");
+    d->await([&] { return d->covered(d->main, mainRect.size()) && d->shows(d->main, MainPictureAt, cutPixels); },
+             "the main window showing the cut");
     times.releaseToWindow = millisecondsBetween(released, LatencyClock::now());
-
-    const QImage picture = d->image(d->main, QRect(MainPictureAt, cut.size()));
-    const QString wrongPicture = firstDifference(picture, {0, 0}, frozen.copy(cut));
-    if (!wrongPicture.isNull())
-        throw CaptureFailed("the main window does not show the cut: " + wrongPicture.toStdString());
     return times;
 }

@@ -1,8 +1,10 @@
 // capture_latency: times the running program's capture as its user sees it,
 // driving it as a user does, again and again.
 //
-//   capture_latency --x11 --desktop PICTURE --title TITLE [--captures N] [--warmup N]
+//   capture_latency --x11|--wayland --desktop PICTURE --title TITLE [--captures N] [--warmup N]
 //
+// --x11 on the X server of $DISPLAY (XCapture.h), --wayland under the sway of
+// $WAYLAND_DISPLAY, $SWAYSOCK and $WAYVNC_SOCKET (WaylandCapture.h).
 // PICTURE is what the screen shows with no window of the program on it, TITLE
 // the main window's title. Each capture clicks the capture button, waits for
 // the picker's first whole frame on the screen, drags a band over it, and
@@ -10,12 +12,14 @@
 // picture; the first `--warmup` captures (2) are not counted. Prints one JSON
 // object: the times in milliseconds, capture by capture.
 #include "CaptureTimes.h"
+#include "WaylandCapture.h"
 #include "XCapture.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QStringList>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -43,8 +47,9 @@ int main(int argc, char** argv)
     const QImage desktop(option(args, QStringLiteral("--desktop")));
     const int captures = option(args, QStringLiteral("--captures"), QStringLiteral("20")).toInt();
     const int warmup = option(args, QStringLiteral("--warmup"), QStringLiteral("2")).toInt();
-    if (!args.contains(QStringLiteral("--x11")) || title.isEmpty() || desktop.isNull()) {
-        std::fprintf(stderr, "usage: capture_latency --x11 --desktop PICTURE --title TITLE [--captures N] [--warmup N]\n");
+    const bool x11 = args.contains(QStringLiteral("--x11"));
+    if (x11 == args.contains(QStringLiteral("--wayland")) || title.isEmpty() || desktop.isNull()) {
+        std::fprintf(stderr, "usage: capture_latency --x11|--wayland --desktop PICTURE --title TITLE [--captures N] [--warmup N]\n");
         return 2;
     }
 
@@ -53,9 +58,15 @@ int main(int argc, char** argv)
     const QRect cuts[] = {QRect(100, 100, 200, 150), QRect(180, 140, 200, 150)};
     QList<double> toPicker, toWindow;
     try {
-        XCapture session(title, QStringLiteral("捕捉屏幕画面"), desktop);
+        const QString picker = QStringLiteral("捕捉屏幕画面");
+        std::unique_ptr<XCapture> onX;
+        std::unique_ptr<WaylandCapture> onWayland;
+        if (x11)
+            onX = std::make_unique<XCapture>(title, picker, desktop);
+        else
+            onWayland = std::make_unique<WaylandCapture>(title, picker, desktop);
         for (int i = 0; i < warmup + captures; ++i) {
-            const CaptureTimes times = session.capture(cuts[i % 2]);
+            const CaptureTimes times = x11 ? onX->capture(cuts[i % 2]) : onWayland->capture(cuts[i % 2]);
             if (i >= warmup) {
                 toPicker << times.pressToPicker;
                 toWindow << times.releaseToWindow;
