@@ -1,0 +1,117 @@
+"""Prints bench/capture.sh's tables from what its run left in OUT:
+
+    /usr/bin/python3 bench/capture.py OUT SIZE...
+
+OUT/SIZE/wayland/grab.json: Google Benchmark's aggregates of the Wayland grab;
+OUT/SIZE/{x11,wayland}/latency.jsonl: one line per program start, the times of
+each capture in order (the first is the program's first capture).
+"""
+import json
+import os
+import statistics
+import sys
+import time
+
+PICKER_GOAL_MS = 130  # the 100 ms wait and 30 ms more, at 3840x2160
+GRAB_GOAL = 1.3       # the program's screen copy against the bare one
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    at = (len(ordered) - 1) * p / 100
+    low = int(at)
+    high = min(low + 1, len(ordered) - 1)
+    return ordered[low] + (ordered[high] - ordered[low]) * (at - low)
+
+
+def fmt(v):
+    return f"{v:.3g}" if v < 100 else f"{v:.0f}"
+
+
+def spread(values):
+    """median (10th–90th percentile, largest)"""
+    if not values:
+        return "–"
+    return (f"{fmt(statistics.median(values))} ({fmt(percentile(values, 10))}–{fmt(percentile(values, 90))}, "
+            f"max {fmt(max(values))})")
+
+
+def latency(out, size, system):
+    path = os.path.join(out, size, system, "latency.jsonl")
+    if not os.path.exists(path):
+        return None
+    first, later, first_release, later_release = [], [], [], []
+    with open(path) as f:
+        for line in f:
+            run = json.loads(line)
+            picker, window = run["press_to_picker_ms"], run["release_to_window_ms"]
+            first += picker[:1]
+            later += picker[1:]
+            first_release += window[:1]
+            later_release += window[1:]
+    return {"first": first, "later": later, "first_release": first_release, "later_release": later_release}
+
+
+def grab(out, size):
+    path = os.path.join(out, size, "wayland", "grab.json")
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        data = json.load(f)
+    found = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            found[b["run_name"].split("/")[0]] = b
+    return found
+
+
+def main():
+    out, sizes = sys.argv[1], sys.argv[2:]
+    load = os.getloadavg()[0]
+    print(f"{time.strftime('%Y-%m-%d')}, {os.cpu_count()} cores, load average over a minute at the end: {load:.2f}")
+    print()
+    print("#### The grab under sway (in process; medians of 5 repetitions)")
+    print()
+    print("| screen | program's screen copy | bare screen copy | × bare | `grim -t ppm` (whole process) | portal round trip |")
+    print("|---|---|---|---|---|---|")
+    goals = []
+    for size in sizes:
+        g = grab(out, size)
+        if not g or "WaylandGrab_Screencopy" not in g:
+            print(f"| {size} | not measured | | | | |")
+            continue
+        s = g["WaylandGrab_Screencopy"]
+        portal = g.get("WaylandGrab_Portal")
+        portal_ms = f"{fmt(portal['real_time'])} ms" if portal and not portal.get("error_occurred") else "–"
+        print(f"| {size} | {fmt(s['real_time'])} ms | {fmt(s['bare_ms'])} ms | {s['x_bare']:.2f} | "
+              f"{fmt(s['grim_ms'])} ms | {portal_ms} |")
+        goals.append((f"screen copy ≤ {GRAB_GOAL} × the bare copy", size, f"{s['x_bare']:.2f}", s["x_bare"] <= GRAB_GOAL))
+    print()
+    print("#### The capture as the screen shows it (ms: median (10th–90th percentile, largest))")
+    print()
+    print("| system | screen | press → picker, first capture | press → picker, later captures | "
+          "release → main window, first capture | release → main window, later captures |")
+    print("|---|---|---|---|---|---|")
+    for system, name in (("x11", "X (Xvfb, openbox)"), ("wayland", "Wayland (sway)")):
+        for size in sizes:
+            t = latency(out, size, system)
+            if not t:
+                print(f"| {name} | {size} | not measured | | | |")
+                continue
+            print(f"| {name} | {size} | {spread(t['first'])} | {spread(t['later'])} | "
+                  f"{spread(t['first_release'])} | {spread(t['later_release'])} |")
+            if size == "3840x2160" and t["later"]:
+                median = statistics.median(t["later"])
+                goals.append((f"press → picker ≤ {PICKER_GOAL_MS} ms, median of later captures, {name}", size,
+                              f"{fmt(median)} ms", median <= PICKER_GOAL_MS))
+    print()
+    print("#### Goals")
+    print()
+    print("| goal | screen | measured | met |")
+    print("|---|---|---|---|")
+    for goal, size, measured, met in goals:
+        print(f"| {goal} | {size} | {measured} | {'yes' if met else 'no'} |")
+
+
+if __name__ == "__main__":
+    main()
