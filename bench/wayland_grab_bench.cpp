@@ -271,5 +271,7 @@ void WaylandGrab_Portal(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(WaylandGrab_Screencopy)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
-BENCHMARK(WaylandGrab_Portal)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Fixed counts: a turn runs grim as a whole process (0.1 to 0.6 s), and the
+// portal answers in seconds, where the time counted is the grab's alone.
+BENCHMARK(WaylandGrab_Screencopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(WaylandGrab_Portal)->Unit(benchmark::kMillisecond)->Iterations(3);
