@@ -215,7 +215,12 @@ void Application::Minimize()
 
 void Application::Restore()
 {
-    if (!m_minimized)
+    // A main window minimised on its own (the capture command minimises it
+    // from code, and brings it back minimised when no region was taken) comes
+    // back too: on a desktop that lists no minimised windows nothing else
+    // would bring it back.
+    const bool windowMinimised = m_mainForm && m_mainForm->isMinimized();
+    if (!m_minimized && !windowMinimised)
         return;
     m_minimized = false;
     if (!m_mainForm)

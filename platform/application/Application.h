@@ -90,9 +90,10 @@ public:
     void Minimize();
     bool isMinimized() const { return m_minimized; }
 
-    // Does nothing unless the application is minimised. Otherwise the main
-    // window comes back shown, no longer minimised (maximised if it was),
-    // active, with the keyboard focus on the control that had it.
+    // Does nothing unless the application or its main window is minimised.
+    // Otherwise the main window comes back shown, no longer minimised
+    // (maximised if it was), active, with the keyboard focus on the control
+    // that had it.
     void Restore();
 
     // Raises the window the user works in (a modal window that is open, else
