@@ -24,7 +24,7 @@ public:
     PixelFormat pixelFormat() override { return PixelFormat::Xrgb32; }
     Bitmap grab(const QRect&) override
     {
-        throw PlatformError(texts::captureNeedsX11());
+        throw PlatformError(texts::captureNeedsX11(QGuiApplication::platformName()));
     }
 };
 

@@ -5,7 +5,9 @@
 #include "Texts.h"
 
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
@@ -69,11 +71,12 @@ ShmSegmentPool::Segment ShmSegmentPool::take(size_t size)
     segment.size = size;
     segment.id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (segment.id < 0)
-        throw PlatformError(texts::outOfSystemResources());
+        throw PlatformError(texts::outOfSystemResources(QStringLiteral("shmget: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))));
     void* address = shmat(segment.id, nullptr, 0);
     if (address == reinterpret_cast<void*>(-1)) {
+        const int error = errno;
         shmctl(segment.id, IPC_RMID, nullptr);
-        throw PlatformError(texts::outOfSystemResources());
+        throw PlatformError(texts::outOfSystemResources(QStringLiteral("shmat: %1").arg(QString::fromLocal8Bit(std::strerror(error)))));
     }
     segment.data = static_cast<uchar*>(address);
     // Map every page now, in one call, rather than one page fault at a time

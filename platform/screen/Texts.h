@@ -2,15 +2,16 @@
 
 #include <QString>
 
-// The texts this folder's failures carry, in one place.
+// The texts this folder's failures carry, in one place: said in the
+// interface's language, with the technical detail after it in brackets.
 namespace platform::texts {
 
-inline QString cannotOpenDisplay() { return QStringLiteral("Cannot open the X display"); }
-inline QString pixelFormatNotSupported() { return QStringLiteral("The display's pixel format is not supported"); }
-inline QString screenNotRead() { return QStringLiteral("The screen could not be read"); }
-inline QString displayConnectionClosed() { return QStringLiteral("The display connection is closed"); }
-inline QString captureNeedsX11() { return QStringLiteral("Screen capture needs an X11 display"); }
+inline QString cannotOpenDisplay(const QString& detail) { return QStringLiteral("无法连接 X 显示服务器 (%1)").arg(detail); }
+inline QString pixelFormatNotSupported(const QString& detail) { return QStringLiteral("不支持此显示器的像素格式 (%1)").arg(detail); }
+inline QString screenNotRead(const QString& detail) { return QStringLiteral("无法读取屏幕 (%1)").arg(detail); }
+inline QString displayConnectionClosed() { return QStringLiteral("与 X 显示服务器的连接已关闭 (xcb connection closed)"); }
+inline QString captureNeedsX11(const QString& platform) { return QStringLiteral("屏幕捕捉需要 X11 显示 (this session's display platform: %1)").arg(platform); }
 // `program`: the name the program gave itself at start-up.
-inline QString cannotShareMemory(const QString& program) { return QStringLiteral("The display cannot share memory with %1").arg(program); }
+inline QString cannotShareMemory(const QString& program) { return QStringLiteral("X 显示服务器无法与 %1 共享内存 (MIT-SHM attach refused)").arg(program); }
 
 } // namespace platform::texts

@@ -110,6 +110,19 @@ TEST_F(CaptureFlow, ClosingThePickerBringsTheMainWindowBackMinimised)
     EXPECT_TRUE(Form1->windowState() & Qt::WindowMinimized);
 }
 
+TEST_F(CaptureFlow, WithoutAnX11DisplayTheCaptureSaysSoInTheInterfacesLanguage)
+{
+    platform::setScreenSource(nullptr); // the platform's own: no X display here
+    ModalWatcher watcher;
+    Form1->SpeedButton1->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.boxes.isEmpty(); }, 5000));
+    ASSERT_EQ(watcher.boxes.size(), 1);
+    // The technical detail after the Chinese text: which display the session has.
+    EXPECT_TRUE(watcher.boxes[0].text.startsWith(QString::fromUtf8("屏幕捕捉需要 X11 显示 (")));
+    EXPECT_TRUE(watcher.boxes[0].text.contains(QLatin1String("offscreen)")));
+    EXPECT_FALSE(Form2->isVisible());
+}
+
 TEST_F(CaptureFlow, AFailedGrabIsReportedAndTheWindowComesBackNormal)
 {
     screen->failWith = [] { throw platform::PlatformError("Out of system resources"); };
