@@ -101,7 +101,8 @@ public:
     void BringToFront();
 
     // Shows `failure` in the default error box: its text, the title as caption,
-    // an error icon and an OK button.
+    // an error icon and an OK button. A long text is wrapped to a box of a
+    // sensible width.
     void ShowException(const std::exception& failure);
 
     // The report of a failure before the event loop runs, when there may be no

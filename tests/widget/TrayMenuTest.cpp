@@ -5,6 +5,7 @@
 #include "TrayState.h"
 #include "TrayTable.h"
 #include "Unit1.h"
+#include "Unit2.h"
 #include "application/Application.h"
 #include "application/TaskbarIcon.h"
 
