@@ -107,6 +107,21 @@ TEST_F(WindowLayout, TheStatusBarHasTheMakersTwoPanels)
     EXPECT_GT(Form1->StatusPanel2->geometry().right(), Form1->StatusBar1->width() - 40);
 }
 
+TEST_F(WindowLayout, TheBandsHintShowsOverTheBandAndTheImagesElsewhere)
+{
+    // A band over the picture area, its button still held.
+    QTest::mousePress(Form1->Image1, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(Form1->Image1, QPoint(120, 80));
+    ASSERT_TRUE(Form1->Shape1->isVisible());
+    EXPECT_TRUE(Form1->Shape1->testAttribute(Qt::WA_TransparentForMouseEvents)); // the mouse goes to the picture
+
+    ASSERT_NE(hintOver(Form1->Image1, QPoint(60, 50)), nullptr);
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8("请按鼠标左键开始捕捉"));
+    ASSERT_NE(hintOver(Form1->Image1, QPoint(150, 100)), nullptr);
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8("请按鼠标左键并拖动进行图片剪切"));
+    QTest::mouseRelease(Form1->Image1, Qt::LeftButton, {}, QPoint(120, 80));
+}
+
 TEST_F(WindowLayout, HintsShowTheirTextsOnLimeGreen)
 {
     EXPECT_EQ(Form1->Image1->toolTip(), QString::fromUtf8("请按鼠标左键并拖动进行图片剪切"));
