@@ -113,8 +113,10 @@ void Application::Initialize(const ProgramInfo& program)
     QApplication::setFont(font);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Qt's own texts in the language of the rest of the interface, whatever
+    // Qt's own texts, and the dates and names its widgets show (the file
+    // dialog's list), in the language of the rest of the interface, whatever
     // the desktop's locale.
+    QLocale::setDefault(program.language);
     auto* translator = new QTranslator(m_qt.get());
     if (translator->load(program.language, QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

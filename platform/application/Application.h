@@ -37,7 +37,8 @@ struct ProgramInfo {
     QString fontFace;
     QStringList fontStandIns;
     int fontPixelSize = 0;
-    // The language of Qt's own texts (the file dialog, the standard buttons).
+    // The language of Qt's own texts (the file dialog, the standard buttons)
+    // and of the dates and names Qt's widgets show.
     QLocale language;
 };
 
