@@ -9,6 +9,8 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <optional>
@@ -108,6 +110,25 @@ TEST_F(CaptureFlow, ClosingThePickerBringsTheMainWindowBackMinimised)
     EXPECT_EQ(Form1->Image1->picture().graphic(), nullptr);
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_TRUE(Form1->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(CaptureFlow, AReleaseWithoutAPressInThePickerTakesNothing)
+{
+    capture([&] { drag(Form2->Image1, QPoint(100, 100), QPoint(40, 70)); });
+    const Bitmap before = *Form1->Image1->picture().graphic();
+
+    capture([&] {
+        // A button pressed before the picker showed, released over it.
+        const QPointF at(300, 200);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, Form2->Image1->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Form2->Image1, &release);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(Form2->isVisible());
+        EXPECT_TRUE(Form1->Image1->picture().graphic()->sharesPixelsWith(before));
+        drag(Form2->Image1, QPoint(10, 10), QPoint(30, 20)); // a press of its own takes a band
+    });
+    EXPECT_EQ(Form1->Image1->picture().graphic()->size(), QSize(20, 10));
 }
 
 TEST_F(CaptureFlow, WithoutAnX11DisplayTheCaptureSaysSoInTheInterfacesLanguage)
