@@ -10,9 +10,11 @@
 #include "Unit2.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -110,6 +112,38 @@ TEST_F(CaptureFlow, ClosingThePickerBringsTheMainWindowBackMinimised)
     EXPECT_EQ(Form1->Image1->picture().graphic(), nullptr);
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_TRUE(Form1->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(CaptureFlow, TheScreenIsReadAtLeast100MillisecondsAfterTheButtonIsPressed)
+{
+    // The window manager takes its time to take the main window off the screen.
+    const auto pressed = std::chrono::steady_clock::now();
+    capture([] { Form2->close(); });
+    ASSERT_EQ(screen->grabs, 1);
+    EXPECT_GE(screen->lastGrabAt - pressed, std::chrono::milliseconds(100));
+}
+
+TEST_F(CaptureFlow, KeysDoNothingInThePickerAndItsCloseCommandCancels)
+{
+    capture([&] { drag(Form2->Image1, QPoint(100, 100), QPoint(40, 70)); });
+    const Bitmap before = *Form1->Image1->picture().graphic();
+
+    const Qt::Key keys[] = {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space, Qt::Key_A};
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitForWindowExposed(Form2))
+            return;
+        for (const Qt::Key key : keys) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+            QTest::keyClick(Form2, key);
+            QCoreApplication::sendPostedEvents(); // anything the key set going has happened
+            EXPECT_TRUE(Form2->isVisible());
+            EXPECT_EQ(Form2->ModalResult(), platform::mrNone);
+            EXPECT_TRUE(Form1->Image1->picture().graphic()->sharesPixelsWith(before));
+        }
+        Form2->close(); // what the window manager's close command does
+    });
+    EXPECT_EQ(Form2->ShowModal(), platform::mrCancel);
+    EXPECT_TRUE(Form1->Image1->picture().graphic()->sharesPixelsWith(before));
 }
 
 TEST_F(CaptureFlow, AReleaseWithoutAPressInThePickerTakesNothing)
