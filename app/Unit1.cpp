@@ -7,13 +7,13 @@
 #include "Unit2.h"
 #include "application/Application.h"
 #include "application/Clipboard.h"
-#include "application/DisplaySync.h"
 #include "application/MessageBox.h"
 #include "application/ShellOpen.h"
 #include "application/TaskbarIcon.h"
 #include "graphics/JpegImage.h"
 #include "screen/ScreenSource.h"
 #include "uAboutBox.h"
+#include "x11/WindowOnScreen.h"
 
 #include <chrono>
 #include <thread>

@@ -13,10 +13,10 @@
 //
 // A single shot exits 0 once the file is in place, 1 with the failure's text
 // on stderr.
-#include "application/PlatformError.h"
+#include "core/PlatformError.h"
 #include "graphics/BmpFile.h"
 #include "graphics/JpegImage.h"
-#include "screen/XcbScreen.h"
+#include "x11/XcbScreen.h"
 
 #include <QString>
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "Application.h"
 
-#include "ErrorText.h"
 #include "Texts.h"
 #include "WrappedText.h"
-#include "graphics/PixelFormat.h"
+#include "core/ErrorText.h"
+#include "core/PixelFormat.h"
 #include "screen/ScreenSource.h"
 #include "widgets/Form.h"
 

@@ -1,7 +1,7 @@
 #include "Bitmap.h"
 
-#include "application/PlatformError.h"
-#include "application/Texts.h"
+#include "core/PlatformError.h"
+#include "core/Texts.h"
 
 #include <climits>
 #include <cstring>

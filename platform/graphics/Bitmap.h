@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PixelFormat.h"
+#include "core/PixelFormat.h"
 
 #include <QImage>
 #include <QRect>

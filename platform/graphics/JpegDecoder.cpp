@@ -1,8 +1,8 @@
 #include "JpegDecoder.h"
 
-#include "application/PlatformError.h"
 #include "JpegErrors.h"
 #include "Texts.h"
+#include "core/PlatformError.h"
 
 #include <QFile>
 

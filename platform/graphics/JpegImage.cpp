@@ -2,7 +2,7 @@
 
 #include "JpegErrors.h"
 #include "SafeFileWrite.h"
-#include "application/PlatformError.h"
+#include "core/PlatformError.h"
 
 #include <vector>
 

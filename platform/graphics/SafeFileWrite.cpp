@@ -1,8 +1,8 @@
 #include "SafeFileWrite.h"
 
 #include "SafeFileWriteTarget.h"
-#include "application/PlatformError.h"
 #include "Texts.h"
+#include "core/PlatformError.h"
 
 #include <QDir>
 #include <QFile>

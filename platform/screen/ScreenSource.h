@@ -33,7 +33,10 @@ public:
     virtual Bitmap grabPrimaryMonitor() { return grab(primaryMonitor()); }
 };
 
-// The source the program uses: the X display when the program runs on one.
+// The source the program uses, chosen at its first use (start-up): the X
+// display in an X session, the compositor or the desktop portal in a Wayland
+// session (see SourceChoice.h); PINTRAVO_SCREEN_SOURCE forces one. Throws
+// PlatformError when the forced one cannot be had.
 ScreenSource& screen();
 
 // Puts `source` in place of the current one (tests; a display without X).

@@ -2,16 +2,13 @@
 
 #include <QString>
 
-// The texts this folder's failures carry, in one place: said in the
-// interface's language, with the technical detail after it in brackets.
+// The texts this folder's failures carry, in one place.
 namespace platform::texts {
 
-inline QString cannotOpenDisplay(const QString& detail) { return QStringLiteral("无法连接 X 显示服务器 (%1)").arg(detail); }
-inline QString pixelFormatNotSupported(const QString& detail) { return QStringLiteral("不支持此显示器的像素格式 (%1)").arg(detail); }
-inline QString screenNotRead(const QString& detail) { return QStringLiteral("无法读取屏幕 (%1)").arg(detail); }
-inline QString displayConnectionClosed() { return QStringLiteral("与 X 显示服务器的连接已关闭 (xcb connection closed)"); }
-inline QString captureNeedsX11(const QString& platform) { return QStringLiteral("屏幕捕捉需要 X11 显示 (this session's display platform: %1)").arg(platform); }
-// `program`: the name the program gave itself at start-up.
-inline QString cannotShareMemory(const QString& program) { return QStringLiteral("X 显示服务器无法与 %1 共享内存 (MIT-SHM attach refused)").arg(program); }
+// `platform`: the one Qt runs on, which has no screen to read (offscreen).
+inline QString noScreenToRead(const QString& platform)
+{
+    return QStringLiteral("屏幕捕捉需要 X11 或 Wayland 显示。(Qt platform: %1)").arg(platform);
+}
 
 } // namespace platform::texts

@@ -1,8 +1,8 @@
 #include "Form.h"
 
-#include "FrameExtents.h"
 #include "Placement.h"
-#include "WindowHints.h"
+#include "x11/FrameExtents.h"
+#include "x11/WindowHints.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "application/PlatformError.h"
+#include "core/PlatformError.h"
 #include "graphics/JpegDecoder.h"
 
 #include <QFile>

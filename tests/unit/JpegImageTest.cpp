@@ -1,6 +1,6 @@
 #include "ChildProcess.h"
 #include "TestPictures.h"
-#include "application/PlatformError.h"
+#include "core/PlatformError.h"
 #include "graphics/JpegImage.h"
 
 #include <QTemporaryDir>

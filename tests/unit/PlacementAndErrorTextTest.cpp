@@ -1,4 +1,4 @@
-#include "application/ErrorText.h"
+#include "core/ErrorText.h"
 #include "widgets/Placement.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "screen/PrimaryMonitor.h"
+#include "x11/PrimaryMonitor.h"
 
 #include <gtest/gtest.h>
 

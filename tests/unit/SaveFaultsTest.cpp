@@ -3,7 +3,7 @@
 // a child process), and what stays behind afterwards.
 #include "ChildProcess.h"
 #include "TestPictures.h"
-#include "application/PlatformError.h"
+#include "core/PlatformError.h"
 #include "graphics/BmpFile.h"
 #include "graphics/JpegImage.h"
 

@@ -5,7 +5,7 @@
 // process, as root or as a test user) and compares the whole tree before and
 // after, so that anything left behind or changed on the way shows.
 #include "ChildProcess.h"
-#include "application/PlatformError.h"
+#include "core/PlatformError.h"
 #include "graphics/SafeFileWrite.h"
 
 #include <QTemporaryDir>

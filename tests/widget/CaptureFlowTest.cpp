@@ -1,13 +1,13 @@
-#include "MakerInfo.h"
 #include "FakeScreen.h"
-#include "application/PlatformError.h"
+#include "MakerInfo.h"
 #include "ModalWatcher.h"
 #include "Printers.h"
-#include "TestPictures.h"
 #include "ProgramWindows.h"
-#include "uAboutBox.h"
+#include "TestPictures.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "core/PlatformError.h"
+#include "uAboutBox.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -173,7 +173,7 @@ TEST_F(CaptureFlow, WithoutAnX11DisplayTheCaptureSaysSoInTheInterfacesLanguage)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.boxes.isEmpty(); }, 5000));
     ASSERT_EQ(watcher.boxes.size(), 1);
     // The technical detail after the Chinese text: which display the session has.
-    EXPECT_TRUE(watcher.boxes[0].text.startsWith(QString::fromUtf8("屏幕捕捉需要 X11 显示 (")));
+    EXPECT_TRUE(watcher.boxes[0].text.startsWith(QString::fromUtf8("屏幕捕捉需要 X11 或 Wayland 显示。(")));
     EXPECT_TRUE(watcher.boxes[0].text.contains(QLatin1String("offscreen)")));
     EXPECT_FALSE(Form2->isVisible());
 }

@@ -7,7 +7,7 @@
 #include "ProgramWindows.h"
 #include "Unit1.h"
 #include "Unit2.h"
-#include "screen/XcbScreen.h"
+#include "x11/XcbScreen.h"
 
 #include <QFile>
 #include <QTest>

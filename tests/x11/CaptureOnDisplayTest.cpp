@@ -4,11 +4,12 @@
 #include "PictureDifference.h"
 #include "ProgramWindows.h"
 #include "RootPicture.h"
-#include "XProbe.h"
-#include "Unit1.h"
 #include "RoundTrip.h"
+#include "Unit1.h"
 #include "Unit2.h"
-#include "screen/XcbScreen.h"
+#include "XProbe.h"
+#include "x11/WindowOnScreen.h"
+#include "x11/XcbScreen.h"
 
 #include <QTest>
 #include <chrono>

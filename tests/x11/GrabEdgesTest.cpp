@@ -1,6 +1,6 @@
 #include "PictureDifference.h"
 #include "RootPicture.h"
-#include "screen/XcbScreen.h"
+#include "x11/XcbScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "RootPicture.h"
-#include "screen/XcbScreen.h"
+#include "x11/XcbScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScreenSource.h"
+#include "screen/ScreenSource.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "ShmSegmentPool.h"
 
-#include "application/PlatformError.h"
-#include "application/Texts.h"
 #include "Texts.h"
+#include "core/PlatformError.h"
+#include "core/Texts.h"
 
 #include <QCoreApplication>
 #include <cerrno>

@@ -1,9 +1,10 @@
 #include "XcbScreen.h"
 
-#include "application/PlatformError.h"
 #include "PrimaryMonitor.h"
 #include "ShmSegmentPool.h"
 #include "Texts.h"
+#include "XcbReply.h"
+#include "core/PlatformError.h"
 
 #include <cstdlib>
 #include <memory>
@@ -16,15 +17,6 @@
 namespace platform {
 
 namespace {
-
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPtr<Reply> own(Reply* reply)
-{
-    return ReplyPtr<Reply>(reply, &std::free);
-}
 
 // Whether the server has `extension`. A request of an extension the server
 // lacks closes the connection, so every extension is asked for first.
@@ -50,10 +42,10 @@ QRect crtcOfOutput(xcb_connection_t* c, xcb_randr_output_t primary)
 {
     if (primary == XCB_NONE)
         return {};
-    auto output = own(xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, primary, XCB_CURRENT_TIME), nullptr));
+    auto output = xcbReply(xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, primary, XCB_CURRENT_TIME), nullptr));
     if (!output || output->crtc == XCB_NONE)
         return {};
-    auto crtc = own(xcb_randr_get_crtc_info_reply(c, xcb_randr_get_crtc_info(c, output->crtc, XCB_CURRENT_TIME), nullptr));
+    auto crtc = xcbReply(xcb_randr_get_crtc_info_reply(c, xcb_randr_get_crtc_info(c, output->crtc, XCB_CURRENT_TIME), nullptr));
     if (!crtc || crtc->width == 0 || crtc->height == 0)
         return {};
     return QRect(crtc->x, crtc->y, crtc->width, crtc->height);
@@ -135,7 +127,7 @@ void XcbScreen::readPixelLayout()
         std::vector<uint32_t> pixels(static_cast<size_t>(entries));
         for (int i = 0; i < entries; ++i)
             pixels[size_t(i)] = uint32_t(i);
-        auto colours = own(xcb_query_colors_reply(m_connection, xcb_query_colors(m_connection, m_screen->default_colormap, uint32_t(entries), pixels.data()), nullptr));
+        auto colours = xcbReply(xcb_query_colors_reply(m_connection, xcb_query_colors(m_connection, m_screen->default_colormap, uint32_t(entries), pixels.data()), nullptr));
         if (colours) {
             const xcb_rgb_t* rgb = xcb_query_colors_colors(colours.get());
             for (int i = 0; i < xcb_query_colors_colors_length(colours.get()); ++i)
@@ -184,14 +176,14 @@ QRect XcbScreen::answerPrimary(const PrimaryQuestions& asked)
     QList<MonitorInfo> monitors;
     xcb_randr_output_t primaryOutput = XCB_NONE;
     if (asked.randr) {
-        monitors = monitorsIn(own(xcb_randr_get_monitors_reply(c, {asked.monitors}, &error)).get());
+        monitors = monitorsIn(xcbReply(xcb_randr_get_monitors_reply(c, {asked.monitors}, &error)).get());
         std::free(std::exchange(error, nullptr));
-        auto output = own(xcb_randr_get_output_primary_reply(c, {asked.primaryOutput}, &error));
+        auto output = xcbReply(xcb_randr_get_output_primary_reply(c, {asked.primaryOutput}, &error));
         std::free(std::exchange(error, nullptr));
         if (output)
             primaryOutput = output->output;
     }
-    auto geometry = own(xcb_get_geometry_reply(c, {asked.geometry}, &error));
+    auto geometry = xcbReply(xcb_get_geometry_reply(c, {asked.geometry}, &error));
     std::free(error);
     const QSize rootSize = geometry ? QSize(geometry->width, geometry->height)
                                     : QSize(m_screen->width_in_pixels, m_screen->height_in_pixels);
@@ -209,7 +201,7 @@ QRect XcbScreen::primaryMonitor()
 
 QSize XcbScreen::virtualDesktop()
 {
-    auto geometry = own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_screen->root), nullptr));
+    auto geometry = xcbReply(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_screen->root), nullptr));
     if (!geometry)
         return QSize(m_screen->width_in_pixels, m_screen->height_in_pixels);
     return QSize(geometry->width, geometry->height);
@@ -302,7 +294,7 @@ std::optional<Bitmap> XcbScreen::collectRead(PendingRead& pending)
     const QRect& rect = pending.rect;
     xcb_generic_error_t* error = nullptr;
     if (m_shmPool) {
-        auto reply = own(xcb_shm_get_image_reply(m_connection, {pending.sequence}, &error));
+        auto reply = xcbReply(xcb_shm_get_image_reply(m_connection, {pending.sequence}, &error));
         std::free(error);
         if (!reply)
             return std::nullopt;

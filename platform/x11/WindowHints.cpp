@@ -1,11 +1,10 @@
 #include "WindowHints.h"
 
-#include <QGuiApplication>
+#include "QtConnection.h"
+#include "WindowProperties.h"
+
 #include <QWidget>
 #include <array>
-#include <cstdlib>
-#include <cstring>
-#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -20,20 +19,16 @@ constexpr quint32 IconicState = 3;
 
 void setInitialStateHint(const QWidget* window, bool minimised)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = qtXcbConnection();
     if (!c || !window || !window->internalWinId())
         return;
     const xcb_window_t id = xcb_window_t(window->internalWinId());
 
+    // The other hints as Qt set them, kept.
     std::array<quint32, 9> hints{};
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
-    if (reply && reply->format == 32) {
-        const int fields = qMin(xcb_get_property_value_length(reply) / 4, int(hints.size()));
-        std::memcpy(hints.data(), xcb_get_property_value(reply), size_t(fields) * 4);
-    }
-    std::free(reply);
+    const QList<quint32> set = property32(c, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS);
+    for (qsizetype i = 0; i < qMin(set.size(), qsizetype(hints.size())); ++i)
+        hints[size_t(i)] = set[i];
 
     hints[0] |= StateHint;
     hints[2] = minimised ? IconicState : NormalState;

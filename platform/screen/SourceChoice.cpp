@@ -1,0 +1,27 @@
+#include "SourceChoice.h"
+
+#include "core/PlatformError.h"
+
+namespace platform {
+
+SourceKind chooseSourceKind(const QString& forced, const QString& qtPlatform, bool xServerIsXwayland)
+{
+    if (!forced.isEmpty()) {
+        if (forced == QLatin1String("x11"))
+            return SourceKind::X11;
+        if (forced == QLatin1String("screencopy"))
+            return SourceKind::Screencopy;
+        if (forced == QLatin1String("portal"))
+            return SourceKind::Portal;
+        throw PlatformError(QStringLiteral("环境变量 PINTRAVO_SCREEN_SOURCE 的值“%1”无法识别，应为 x11、screencopy 或 portal。"
+                                           "(PINTRAVO_SCREEN_SOURCE must be x11, screencopy or portal)")
+                                .arg(forced));
+    }
+    if (qtPlatform.startsWith(QLatin1String("wayland")))
+        return SourceKind::Wayland;
+    if (qtPlatform == QLatin1String("xcb"))
+        return xServerIsXwayland ? SourceKind::Wayland : SourceKind::X11;
+    return SourceKind::None;
+}
+
+} // namespace platform

@@ -1,0 +1,126 @@
+#include "PortalRequest.h"
+
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QEventLoop>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
+
+} // namespace
+
+PortalRequest::PortalRequest(QDBusConnection bus)
+    : m_bus(std::move(bus))
+{
+}
+
+QString PortalRequest::requestPath(const QDBusConnection& bus, const QString& token)
+{
+    // The caller's unique name without its colon, dots made underscores.
+    QString sender = bus.baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+}
+
+bool PortalRequest::listenAt(const QString& path)
+{
+    if (path == m_listening)
+        return true;
+    stopListening();
+    m_listening = path;
+    return m_bus.connect(portalService, path, requestInterface, QStringLiteral("Response"), this,
+                         SLOT(onResponse(uint, QVariantMap)));
+}
+
+void PortalRequest::stopListening()
+{
+    if (!m_listening.isEmpty())
+        m_bus.disconnect(portalService, m_listening, requestInterface, QStringLiteral("Response"), this,
+                         SLOT(onResponse(uint, QVariantMap)));
+    m_listening.clear();
+}
+
+void PortalRequest::finish(PortalAnswer answer)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_answer = std::move(answer);
+    emit settled();
+}
+
+void PortalRequest::onResponse(uint response, const QVariantMap& results)
+{
+    PortalAnswer answer;
+    if (response == 0) {
+        const QUrl uri(results.value(QStringLiteral("uri")).toString());
+        if (uri.isLocalFile()) {
+            answer.outcome = PortalAnswer::Saved;
+            answer.file = uri.toLocalFile();
+        } else {
+            answer.outcome = PortalAnswer::Failed;
+            answer.detail = QStringLiteral("the portal named no local file: \"%1\"").arg(uri.toString());
+        }
+    } else {
+        answer.outcome = response == 1 ? PortalAnswer::Refused : PortalAnswer::Failed;
+        answer.detail = QStringLiteral("portal response %1").arg(response);
+    }
+    finish(std::move(answer));
+}
+
+PortalAnswer PortalRequest::screenshot(std::chrono::milliseconds limit)
+{
+    m_finished = false;
+    if (!m_bus.isConnected()) {
+        const QString error = m_bus.lastError().message();
+        return {PortalAnswer::NoPortal, {}, QStringLiteral("no D-Bus session bus%1").arg(error.isEmpty() ? QString() : QStringLiteral(": ") + error)};
+    }
+    const QString token = QStringLiteral("screenshot%1").arg(QRandomGenerator::global()->generate());
+    if (!listenAt(requestPath(m_bus, token)))
+        return {PortalAnswer::NoPortal, {}, QStringLiteral("cannot listen for the portal's answer: ") + m_bus.lastError().message()};
+
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
+                                                       QStringLiteral("Screenshot"));
+    call << QString() // no parent window
+         << QVariantMap{{QStringLiteral("handle_token"), token}, {QStringLiteral("interactive"), false}};
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        finish({PortalAnswer::TimedOut, {}, QStringLiteral("no answer within %1 s").arg(limit.count() / 1000.0)});
+    });
+    QObject::connect(this, &PortalRequest::settled, &loop, &QEventLoop::quit);
+    QDBusPendingCallWatcher watcher(m_bus.asyncCall(call, int(limit.count())));
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, [&] {
+        const QDBusPendingReply<QDBusObjectPath> reply = watcher;
+        if (reply.isError()) {
+            const QDBusError error = reply.error();
+            const bool absent = error.type() == QDBusError::ServiceUnknown || error.type() == QDBusError::UnknownInterface
+                || error.type() == QDBusError::UnknownMethod || error.type() == QDBusError::UnknownObject;
+            finish({absent ? PortalAnswer::NoPortal : PortalAnswer::Failed, {}, error.name() + QStringLiteral(": ") + error.message()});
+        } else if (!m_finished) {
+            // An older portal may put the Request elsewhere than predicted.
+            listenAt(reply.value().path());
+        }
+    });
+    // The Response can come before the call's reply: the loop ends on
+    // whichever settles the matter first.
+    timer.start(limit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    stopListening();
+    return m_answer;
+}
+
+} // namespace platform

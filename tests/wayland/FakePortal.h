@@ -1,0 +1,73 @@
+#pragma once
+
+// A stand-in for the desktop portal's screenshot service on the session bus,
+// on a connection of its own, so that the program's requests go through the
+// bus as they would to a real portal. It answers each request as the test
+// says: with a response code and a file, before or after the method's reply,
+// or never.
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QUrl>
+#include <QVariantMap>
+#include <functional>
+
+class FakePortal : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
+public:
+    enum class When { AfterReply, BeforeReply, Never };
+
+    FakePortal()
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal")))
+    {
+        m_bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), this, QDBusConnection::ExportAllSlots);
+        registered = m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    }
+    ~FakePortal() override
+    {
+        m_bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        m_bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+    }
+
+    bool registered = false;
+    uint response = 0;
+    When when = When::AfterReply;
+    // Makes the file to name in a successful answer (called when the request comes).
+    std::function<QString()> saveFile;
+
+    // What the last request asked for.
+    QVariantMap lastOptions;
+    QString lastRequestPath;
+
+public slots:
+    QDBusObjectPath Screenshot(const QString&, const QVariantMap& options)
+    {
+        lastOptions = options;
+        QString sender = message().service().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        lastRequestPath = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        QVariantMap results;
+        if (response == 0 && saveFile)
+            results.insert(QStringLiteral("uri"), QUrl::fromLocalFile(saveFile()).toString());
+        QDBusMessage signal = QDBusMessage::createTargetedSignal(message().service(), lastRequestPath,
+                                                                 QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        signal << response << results;
+        const QDBusMessage reply = message().createReply(QVariant::fromValue(QDBusObjectPath(lastRequestPath)));
+        setDelayedReply(true);
+        if (when == When::BeforeReply)
+            m_bus.send(signal);
+        m_bus.send(reply);
+        if (when == When::AfterReply)
+            m_bus.send(signal);
+        return {};
+    }
+
+private:
+    QDBusConnection m_bus;
+};
