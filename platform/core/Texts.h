@@ -7,7 +7,7 @@
 // brackets (which also keeps the error box from adding a full stop).
 namespace platform::texts {
 
-// When memory, shared memory or another resource of the system runs out.
+// When memory or another resource of the system runs out.
 inline QString outOfSystemResources(const QString& detail) { return QStringLiteral("系统资源不足。(%1)").arg(detail); }
 
 } // namespace platform::texts

@@ -8,11 +8,5 @@ namespace platform::texts {
 inline QString cannotOpenDisplay(const QString& detail) { return QStringLiteral("无法连接到 X 显示服务器。(%1)").arg(detail); }
 inline QString pixelFormatNotSupported(const QString& detail) { return QStringLiteral("不支持此显示器的像素格式。(%1)").arg(detail); }
 inline QString screenNotRead(const QString& detail) { return QStringLiteral("无法读取屏幕画面。(%1)").arg(detail); }
-inline QString displayConnectionClosed() { return QStringLiteral("与 X 显示服务器的连接已关闭。(xcb connection closed)"); }
-// `program`: the name the program gave itself at start-up.
-inline QString cannotShareMemory(const QString& program)
-{
-    return QStringLiteral("X 显示服务器无法与 %1 共享内存。(MIT-SHM attach refused)").arg(program);
-}
 
 } // namespace platform::texts

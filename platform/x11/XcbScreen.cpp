@@ -271,15 +271,19 @@ XcbScreen::PendingRead XcbScreen::askRead(const QRect& rect)
 {
     PendingRead pending;
     pending.rect = rect;
-    if (m_shmPool) {
-        const int stride = bytesPerLine(rect.width());
-        const ShmSegmentPool::Segment segment = m_shmPool->take(size_t(stride) * size_t(rect.height()));
+    // Where the system has no shared memory to give just now, this read goes
+    // the plain way, with the same pixels; the next one tries again.
+    const int stride = bytesPerLine(rect.width());
+    const std::optional<ShmSegmentPool::Segment> segment =
+        m_shmPool ? m_shmPool->take(size_t(stride) * size_t(rect.height())) : std::nullopt;
+    pending.shared = segment.has_value();
+    if (segment) {
         // The segment goes back to the pool with the last copy of the image,
         // also when the read fails.
-        pending.pixels = m_shmPool->wrap(segment, rect.width(), rect.height(), stride, storageFormat(m_format));
+        pending.pixels = m_shmPool->wrap(*segment, rect.width(), rect.height(), stride, storageFormat(m_format));
         pending.sequence = xcb_shm_get_image(m_connection, m_screen->root, int16_t(rect.x()), int16_t(rect.y()),
                                              uint16_t(rect.width()), uint16_t(rect.height()), ~0u,
-                                             XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid, 0)
+                                             XCB_IMAGE_FORMAT_Z_PIXMAP, segment->xid, 0)
                                .sequence;
     } else {
         pending.sequence = xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, int16_t(rect.x()),
@@ -293,7 +297,7 @@ std::optional<Bitmap> XcbScreen::collectRead(PendingRead& pending)
 {
     const QRect& rect = pending.rect;
     xcb_generic_error_t* error = nullptr;
-    if (m_shmPool) {
+    if (pending.shared) {
         auto reply = xcbReply(xcb_shm_get_image_reply(m_connection, {pending.sequence}, &error));
         std::free(error);
         if (!reply)
