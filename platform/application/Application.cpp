@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "ClipboardKeeper.h"
 #include "Texts.h"
 #include "WrappedText.h"
 #include "core/ErrorText.h"
@@ -81,6 +82,8 @@ StartupShow startupShowFrom(int argc, char** argv)
 Application::Application(int& argc, char** argv)
     : m_startupShow(startupShowFrom(argc, argv))
 {
+    for (int i = 0; i < argc; ++i) // before Qt takes its own options out
+        m_arguments.append(QString::fromLocal8Bit(argv[i]));
     m_qt = std::make_unique<GuardedQApplication>(argc, argv);
     ::Application = this;
 }
@@ -297,6 +300,7 @@ int Application::Run()
     }
     const int result = QApplication::exec();
     deleteForms();
+    keepClipboardAfterExit(m_arguments);
     return result;
 }
 

@@ -76,7 +76,9 @@ public:
     Form* MainForm() const { return m_mainForm; }
 
     // Shows the main window as asked at start and runs the event loop until the
-    // main window closes; then destroys the windows, the last created first.
+    // main window closes; then destroys the windows, the last created first,
+    // and leaves a picture the program put on the clipboard to a keeper where
+    // no clipboard manager takes it over (ClipboardKeeper.h).
     int Run();
     void Terminate();
 
@@ -117,6 +119,7 @@ private:
     void adopt(Form* form);
     void deleteForms();
 
+    QStringList m_arguments; // the command line as the program got it
     std::unique_ptr<QApplication> m_qt;
     std::unique_ptr<QTemporaryDir> m_settingsDir;
     QList<Form*> m_forms;
