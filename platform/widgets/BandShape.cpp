@@ -127,14 +127,15 @@ bool BandShape::eventFilter(QObject* watched, QEvent* event)
 {
     // The band takes no mouse, so the pointer resting over it is over the
     // image: the band's hint shows while the pointer is inside the band.
-    if (watched == m_image && event->type() == QEvent::ToolTip && isVisible() && !toolTip().isEmpty()) {
+    auto* image = watched == m_image ? qobject_cast<ImageControl*>(watched) : nullptr;
+    if (image && event->type() == QEvent::ToolTip && isVisible() && !toolTip().isEmpty()) {
         const auto* help = static_cast<const QHelpEvent*>(event);
-        const qreal ratio = m_image->pixelRatio();
-        const QPointF inWindow = m_image->mapTo(m_image->window(), QPointF(help->pos())) * ratio;
+        const qreal ratio = image->pixelRatio();
+        const QPointF inWindow = image->mapTo(image->window(), QPointF(help->pos())) * ratio;
         if (m_bounds.contains(inWindow.toPoint())) {
-            const QRect band(m_image->mapFrom(m_image->window(), QPoint(int(m_bounds.left() / ratio), int(m_bounds.top() / ratio))),
+            const QRect band(image->mapFrom(image->window(), QPoint(int(m_bounds.left() / ratio), int(m_bounds.top() / ratio))),
                              QSize(int(std::ceil(m_bounds.width() / ratio)), int(std::ceil(m_bounds.height() / ratio))));
-            QToolTip::showText(help->globalPos(), toolTip(), m_image, band);
+            QToolTip::showText(help->globalPos(), toolTip(), image, band);
             return true;
         }
     }

@@ -51,7 +51,9 @@ private:
     class Edge;
 
     QRect m_bounds;
-    QPointer<ImageControl> m_image; // the image the band lies over
+    // The image the band lies over; compared with the objects whose events
+    // come by, also one being destroyed, so held as the QObject it is then.
+    QPointer<QObject> m_image;
     QColor m_penColor = Qt::blue;
     int m_penWidth = 2;
     QList<Edge*> m_edges;
