@@ -41,15 +41,20 @@ def latency(out, size, system):
     if not os.path.exists(path):
         return None
     first, later, first_release, later_release = [], [], [], []
+    error = None
     with open(path) as f:
         for line in f:
             run = json.loads(line)
+            if "error" in run:
+                error = run["error"]
+                continue
             picker, window = run["press_to_picker_ms"], run["release_to_window_ms"]
             first += picker[:1]
             later += picker[1:]
             first_release += window[:1]
             later_release += window[1:]
-    return {"first": first, "later": later, "first_release": first_release, "later_release": later_release}
+    return {"first": first, "later": later, "first_release": first_release, "later_release": later_release,
+            "error": error}
 
 
 def grab(out, size):
@@ -89,6 +94,7 @@ def main():
     print()
     print("#### The capture as the screen shows it (ms: median (10th–90th percentile, largest))")
     print()
+    failures = []
     print("| system | screen | press → picker, first capture | press → picker, later captures | "
           "release → main window, first capture | release → main window, later captures |")
     print("|---|---|---|---|---|---|")
@@ -100,10 +106,19 @@ def main():
                 continue
             print(f"| {name} | {size} | {spread(t['first'])} | {spread(t['later'])} | "
                   f"{spread(t['first_release'])} | {spread(t['later_release'])} |")
-            if size == "3840x2160" and t["later"]:
+            if t["error"]:
+                failures.append(f"{name} at {size}: {t['error']}")
+            if size == "3840x2160":
+                if not t["later"]:
+                    goals.append((f"press → picker ≤ {PICKER_GOAL_MS} ms, median of later captures, {name}", size,
+                                  "not measured", False))
+                    continue
                 median = statistics.median(t["later"])
                 goals.append((f"press → picker ≤ {PICKER_GOAL_MS} ms, median of later captures, {name}", size,
                               f"{fmt(median)} ms", median <= PICKER_GOAL_MS))
+    for failure in failures:
+        print()
+        print(f"Failed: {failure}")
     print()
     print("#### Goals")
     print()

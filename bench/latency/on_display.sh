@@ -59,8 +59,14 @@ for ((start = 0; start < starts; ++start)); do
   running=$!
   pids+=($running)
   wait_until 10 main_shows || { echo "on_display: the main window did not appear" >&2; exit 1; }
-  "$bin/bench/capture_latency" "--$mode" --desktop "$photo" --title "$PINTRAVO_TITLE" \
-    --captures "$captures" --warmup 0 >>"$out/latency.jsonl"
+  # A capture that fails (a picker that never shows the frozen screen) is
+  # reported in the table, and ends this display's part.
+  if ! "$bin/bench/capture_latency" "--$mode" --desktop "$photo" --title "$PINTRAVO_TITLE" \
+    --captures "$captures" --warmup 0 >>"$out/latency.jsonl" 2>"$out/failure.txt"; then
+    /usr/bin/python3 -c 'import json, sys; print(json.dumps({"error": sys.stdin.read().strip()}))' \
+      <"$out/failure.txt" >>"$out/latency.jsonl"
+    break
+  fi
   kill "$running"
   wait "$running" 2>/dev/null || true
 done
