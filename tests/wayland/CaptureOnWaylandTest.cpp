@@ -10,9 +10,17 @@
 #include "screen/ScreenSource.h"
 #include "screen/WindowOnScreen.h"
 
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Whether the screen shows something over `picture`: the main window.
+bool screenShowsMainWindow(const QImage& picture)
+{
+    const QImage screen = grimShot();
+    return !screen.isNull() && firstDifference(screen, picture);
+}
 
 // A known picture fills the screen, and the main window floats over it (sway
 // would tile the two side by side).
@@ -29,10 +37,8 @@ protected:
         Form1->Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
         // Else a grab without the window would prove nothing.
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            const QImage screen = grimShot();
-            return !screen.isNull() && firstDifference(screen, picture);
-        }, 10000)) << "the main window never showed over the picture";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screenShowsMainWindow(picture); }, 10000))
+            << "the main window never showed over the picture";
     }
     void TearDown() override { platform::setScreenSource(nullptr); }
 
@@ -66,6 +72,22 @@ TEST_F(CaptureOnWayland, AHiddenWindowIsOffTheScreenOnceWaitedFor)
     const platform::Bitmap grab = platform::screen().grabPrimaryMonitor();
     const std::optional<QPoint> wrong = firstDifference(grab.image(), picture);
     EXPECT_FALSE(wrong) << "differs at " << wrong->x() << "," << wrong->y();
+}
+
+// xdg-shell tells a client no minimised state, and Qt on Wayland keeps none:
+// the capture's minimise reaches only compositors that honour it (sway
+// ignores it), and a picker closed without a region brings the main window
+// back shown in the state it had before, the picture as it was. (On XWayland
+// the window comes back minimised as on X, which sway ignores.)
+TEST_F(CaptureOnWayland, AClosedPickerBringsTheMainWindowBackAsItWas)
+{
+    ProgramWindows::capture([&] { Form2->close(); });
+    EXPECT_TRUE(Form1->isVisible());
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        EXPECT_EQ(Form1->windowState(), Qt::WindowNoState);
+    }
+    EXPECT_EQ(Form1->Image1->picture().graphic(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screenShowsMainWindow(picture); }, 10000)) << "the main window is not on the screen";
 }
 
 } // namespace
