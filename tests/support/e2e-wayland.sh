@@ -22,9 +22,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+source "$TESTS_DIR/support/e2e-steps.sh"
 
-check() { "$PYTHON" "$TESTS_DIR/support/picture_check.py" "$@"; }
-fail() { echo "$name: $*" >&2; exit 1; }
 shot() { grim "$1"; }
 input() { "$PYTHON" "$TESTS_DIR/support/rfb_pointer.py" "$WAYVNC_SOCKET" "$@"; }
 # sway draws the pointer into the screen: out of the way in the lower right corner.
@@ -41,7 +40,6 @@ message_box() { [[ $(windows_titled "$PINTRAVO_TITLE" | wc -l) -ge 2 ]]; }
 no_message_box() { [[ $(windows_titled "$PINTRAVO_TITLE" | wc -l) -eq 1 ]]; }
 picker_shown() { [[ -n $(windows_titled "捕捉屏幕画面") ]]; }
 picker_gone() { ! picker_shown; }
-program_ended() { ! kill -0 "$program" 2>/dev/null; }
 # shows W H X Y BX BY: the screen shows the wallpaper's W x H area at BX,BY at X,Y.
 shows() {
   shot "$work/now.png" && check same "$work/now.png" "$3" "$4" "$work/wallpaper.png" "$5" "$6" "$1" "$2"
@@ -102,15 +100,4 @@ answer_box() {
   wait_until 10 message_box || fail "no message box"
   input key ff0d
   wait_until 10 no_message_box || fail "the message box did not close"
-}
-
-# exit_program [LIMIT]: the exit button ends the program within LIMIT seconds (5).
-exit_program() {
-  local limit=${1:-5}
-  click_button 5
-  wait_until "$limit" program_ended || fail "the program did not end within $limit s of the exit button"
-  local status=0
-  wait "$program" || status=$?
-  program=
-  [[ $status == 0 ]] || fail "the program ended with status $status"
 }

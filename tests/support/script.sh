@@ -19,22 +19,24 @@ fi
 # on_own_xvfb [OPTIONS...] -- ARGS...: unless the calling script already runs
 # on a server started for it, starts a fresh Xvfb (with-xvfb.sh OPTIONS: screen,
 # window manager, tray) and runs the script again there with ARGS.
-on_own_xvfb() {
-  [[ -n "${ON_OWN_XVFB:-}" ]] && return 0
-  local options=()
-  while [[ $# -gt 0 && "$1" != -- ]]; do options+=("$1"); shift; done
-  [[ $# -gt 0 ]] && shift
-  ON_OWN_XVFB=1 exec "$WITH_XVFB" "${options[@]}" -- "$0" "$@"
-}
+on_own_xvfb() { run_again_under "$WITH_XVFB" ON_OWN_XVFB "$@"; }
 
 # on_own_sway [OPTIONS...] -- ARGS...: the same under a headless sway of its
 # own (with-sway.sh OPTIONS: output, scale, pointer, bus, portal, XWayland).
-on_own_sway() {
-  [[ -n "${ON_OWN_SWAY:-}" ]] && return 0
+on_own_sway() { run_again_under "$WITH_SWAY" ON_OWN_SWAY "$@"; }
+
+# run_again_under WRAPPER MARK [OPTIONS...] -- ARGS...: runs the script again
+# under WRAPPER OPTIONS, with the variable MARK set so that it does not start
+# another; returns at once when MARK is set.
+run_again_under() {
+  local wrapper=$1 mark=$2
+  shift 2
+  [[ -n "${!mark:-}" ]] && return 0
   local options=()
   while [[ $# -gt 0 && "$1" != -- ]]; do options+=("$1"); shift; done
   [[ $# -gt 0 ]] && shift
-  ON_OWN_SWAY=1 exec "$WITH_SWAY" "${options[@]}" -- "$0" "$@"
+  export "$mark=1"
+  exec "$wrapper" "${options[@]}" -- "$0" "$@"
 }
 
 # wait_until SECONDS COMMAND...: runs COMMAND (its output dropped) every
