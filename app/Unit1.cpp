@@ -48,6 +48,7 @@ TForm1::TForm1()
     antTaskbarIcon1->setVisible(true);
     Image1->setPopupMenu(PopupMenu1);
     platform::wire(antTaskbarIcon1, &platform::TaskbarIcon::click, this, &TForm1::N1Click);
+    platform::wire(antTaskbarIcon1, &platform::TaskbarIcon::hostLost, this, &TForm1::antTaskbarIcon1HostLost);
     platform::wire(N1, &QAction::triggered, this, &TForm1::N1Click);
     platform::wire(N2, &QAction::triggered, this, &TForm1::N2Click);
     platform::wire(N3, &QAction::triggered, this, &TForm1::N3Click);
@@ -187,4 +188,12 @@ void TForm1::N2Click(QObject*)
 void TForm1::N3Click(QObject*)
 {
     platform::openUrl(QString::fromUtf8(maker::MainUrl));
+}
+
+void TForm1::antTaskbarIcon1HostLost(QObject* Sender)
+{
+    // In the tray, the icon was the only way back to the window. (Hidden by
+    // the capture command, the window comes back when the picker closes.)
+    if (isHidden() && N1->isEnabled())
+        N1Click(Sender);
 }

@@ -35,6 +35,9 @@ public:
     void N1Click(QObject* Sender);
     void N2Click(QObject* Sender);
     void N3Click(QObject* Sender);
+    // The tray host went away: a window hidden to the tray comes back, as
+    // nothing else could bring it back.
+    void antTaskbarIcon1HostLost(QObject* Sender);
 
     // In the tray from the window's creation to its destruction; its menu is
     // PopupMenu1, also the context menu of Image1.

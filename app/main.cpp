@@ -2,10 +2,15 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "application/Application.h"
+#include "application/ClipboardKeeper.h"
 #include "uAboutBox.h"
 
 int main(int argc, char** argv)
 {
+    // Started again by an earlier run to keep its copied picture on the clipboard.
+    if (platform::isClipboardKeeperCall(argc, argv))
+        return platform::runClipboardKeeper(argc, argv);
+
     platform::Application application(argc, argv);
     try {
         prepareApplication(application);

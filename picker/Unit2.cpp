@@ -8,6 +8,7 @@
 
 #include <QScreen>
 #include <QShowEvent>
+#include <utility>
 
 TForm2* Form2 = nullptr;
 
@@ -40,6 +41,7 @@ void TForm2::showEvent(QShowEvent* event)
                 frozen ? platform::monitorPixelsPerDevicePixel(frozen->size(), covered, monitor->devicePixelRatio()) : 1);
         }
         setWindowState(Qt::WindowFullScreen);
+        m_pressedHere = false;
     }
     platform::Form::showEvent(event);
 }
@@ -47,6 +49,7 @@ void TForm2::showEvent(QShowEvent* event)
 void TForm2::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
 {
     Label1->hide();
+    m_pressedHere = true;
     m_bandDrag->press(X, Y);
 }
 
@@ -57,6 +60,8 @@ void TForm2::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
 
 void TForm2::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
+    if (!std::exchange(m_pressedHere, false))
+        return;
     // A click without a drag takes nothing: the main picture stays as it was.
     m_bandDrag->release([this](const QRect& cut) { m_mainPicture.setBitmap(Image1->canvas().cut(cut)); });
     setModalResult(platform::mrOk);

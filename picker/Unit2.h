@@ -34,6 +34,10 @@ protected:
 private:
     platform::Picture& m_mainPicture;
     BandDrag* m_bandDrag = nullptr;
+    // A press on the image since the picker showed: a release takes a band
+    // only after one (a button held since before the picker showed, released
+    // over it, takes nothing).
+    bool m_pressedHere = false;
 };
 
 extern TForm2* Form2;

@@ -3,11 +3,12 @@
 #   scripts/install-deps.sh run    what building and running takes
 #   scripts/install-deps.sh test   that, and what the tests and benchmarks take
 #   scripts/install-deps.sh bench  that, and the peer tools bench/compare.sh measures
+#   scripts/install-deps.sh package  the test packages, and what scripts/check-package.sh takes
 set -euo pipefail
 
 run_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins
+  qt6-base-dev
   libjpeg62-turbo-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
   libwayland-dev wayland-protocols qt6-wayland
   fonts-arphic-uming qt6-translations-l10n
@@ -18,7 +19,7 @@ test_packages=(
   xvfb xauth x11-utils x11-xserver-utils xdotool xclip trayer openbox
   python3-pil imagemagick libjpeg-turbo-progs
   xfce4-clipman
-  dpkg-dev desktop-file-utils appstream
+  dpkg-dev desktop-file-utils appstream lintian
   sway swaybg xwayland grim wl-clipboard wayvnc procps jq
   dbus-daemon dbus-bin pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
 )
@@ -27,9 +28,15 @@ bench_packages=(
   scrot maim flameshot dbus-daemon
 )
 
+# A clean Debian root, and a screen reader's view of the program in it.
+package_packages=(
+  debootstrap dbus-daemon at-spi2-core python3-pyatspi
+)
+
 packages=("${run_packages[@]}")
 [[ "${1:-run}" == test ]] && packages+=("${test_packages[@]}")
 [[ "${1:-run}" == bench ]] && packages+=("${test_packages[@]}" "${bench_packages[@]}")
+[[ "${1:-run}" == package ]] && packages+=("${test_packages[@]}" "${package_packages[@]}")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,6 +1,8 @@
 #include "Application.h"
 
+#include "ClipboardKeeper.h"
 #include "Texts.h"
+#include "WrappedText.h"
 #include "core/ErrorText.h"
 #include "core/PixelFormat.h"
 #include "screen/ScreenSource.h"
@@ -9,11 +11,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPalette>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -46,6 +50,21 @@ public:
     }
 };
 
+// The width at which the error box wraps its text: 480 pixels, or for a text
+// so long that it would then stand taller than half the screen, as much wider
+// as it takes, up to three quarters of the screen's width.
+int errorBoxTextWidth(const QString& text, const QFont& font)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 480;
+    const QSize room = screen->availableGeometry().size();
+    const QFontMetrics metrics(font);
+    const qint64 area = qint64(metrics.horizontalAdvance(text)) * metrics.lineSpacing();
+    const int needed = int(area / qMax(1, room.height() / 2));
+    return qMax(qMin(480, room.width() / 2), qMin(needed, room.width() * 3 / 4));
+}
+
 StartupShow startupShowFrom(int argc, char** argv)
 {
     StartupShow show = StartupShow::Normal;
@@ -63,6 +82,8 @@ StartupShow startupShowFrom(int argc, char** argv)
 Application::Application(int& argc, char** argv)
     : m_startupShow(startupShowFrom(argc, argv))
 {
+    for (int i = 0; i < argc; ++i) // before Qt takes its own options out
+        m_arguments.append(QString::fromLocal8Bit(argv[i]));
     m_qt = std::make_unique<GuardedQApplication>(argc, argv);
     ::Application = this;
 }
@@ -95,8 +116,10 @@ void Application::Initialize(const ProgramInfo& program)
     QApplication::setFont(font);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Qt's own texts in the language of the rest of the interface, whatever
+    // Qt's own texts, and the dates and names its widgets show (the file
+    // dialog's list), in the language of the rest of the interface, whatever
     // the desktop's locale.
+    QLocale::setDefault(program.language);
     auto* translator = new QTranslator(m_qt.get());
     if (translator->load(program.language, QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -215,7 +238,12 @@ void Application::Minimize()
 
 void Application::Restore()
 {
-    if (!m_minimized)
+    // A main window minimised on its own (the capture command minimises it
+    // from code, and brings it back minimised when no region was taken) comes
+    // back too: on a desktop that lists no minimised windows nothing else
+    // would bring it back.
+    const bool windowMinimised = m_mainForm && m_mainForm->isMinimized();
+    if (!m_minimized && !windowMinimised)
         return;
     m_minimized = false;
     if (!m_mainForm)
@@ -272,6 +300,7 @@ int Application::Run()
     }
     const int result = QApplication::exec();
     deleteForms();
+    keepClipboardAfterExit(m_arguments);
     return result;
 }
 
@@ -292,7 +321,11 @@ void Application::ShowException(const std::exception& failure)
 {
     const auto* platformError = dynamic_cast<const PlatformError*>(&failure);
     const QString text = platformError ? platformError->message() : QString::fromLocal8Bit(failure.what());
-    QMessageBox box(QMessageBox::Critical, m_title, errorBoxText(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, m_title, QString(), QMessageBox::Ok);
+    // A long text (a path of thousands of bytes has no spaces to break at)
+    // would make the box as wide as the screen and still run off it.
+    const QString shown = errorBoxText(text);
+    box.setText(wrappedToWidth(shown, box.font(), errorBoxTextWidth(shown, box.font())));
     box.exec();
 }
 

@@ -37,7 +37,8 @@ struct ProgramInfo {
     QString fontFace;
     QStringList fontStandIns;
     int fontPixelSize = 0;
-    // The language of Qt's own texts (the file dialog, the standard buttons).
+    // The language of Qt's own texts (the file dialog, the standard buttons)
+    // and of the dates and names Qt's widgets show.
     QLocale language;
 };
 
@@ -75,7 +76,9 @@ public:
     Form* MainForm() const { return m_mainForm; }
 
     // Shows the main window as asked at start and runs the event loop until the
-    // main window closes; then destroys the windows, the last created first.
+    // main window closes; then destroys the windows, the last created first,
+    // and leaves a picture the program put on the clipboard to a keeper where
+    // no clipboard manager takes it over (ClipboardKeeper.h).
     int Run();
     void Terminate();
 
@@ -90,9 +93,10 @@ public:
     void Minimize();
     bool isMinimized() const { return m_minimized; }
 
-    // Does nothing unless the application is minimised. Otherwise the main
-    // window comes back shown, no longer minimised (maximised if it was),
-    // active, with the keyboard focus on the control that had it.
+    // Does nothing unless the application or its main window is minimised.
+    // Otherwise the main window comes back shown, no longer minimised
+    // (maximised if it was), active, with the keyboard focus on the control
+    // that had it.
     void Restore();
 
     // Raises the window the user works in (a modal window that is open, else
@@ -100,7 +104,8 @@ public:
     void BringToFront();
 
     // Shows `failure` in the default error box: its text, the title as caption,
-    // an error icon and an OK button.
+    // an error icon and an OK button. A long text is wrapped to a box of a
+    // sensible width.
     void ShowException(const std::exception& failure);
 
     // The report of a failure before the event loop runs, when there may be no
@@ -114,6 +119,7 @@ private:
     void adopt(Form* form);
     void deleteForms();
 
+    QStringList m_arguments; // the command line as the program got it
     std::unique_ptr<QApplication> m_qt;
     std::unique_ptr<QTemporaryDir> m_settingsDir;
     QList<Form*> m_forms;

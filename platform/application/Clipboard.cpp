@@ -39,7 +39,8 @@ void Clipboard::Assign(const Bitmap& bitmap)
     if (pixels.constBits() == bitmap.image().constBits())
         pixels = pixels.copy();
     if (!bitmap.isEmpty() && pixels.isNull())
-        throw PlatformError(texts::outOfSystemResources());
+        throw PlatformError(texts::outOfSystemResources(
+            QStringLiteral("a %1 x %2 picture for the clipboard").arg(bitmap.width()).arg(bitmap.height())));
 
     auto data = std::make_unique<QMimeData>();
     data->setImageData(pixels);

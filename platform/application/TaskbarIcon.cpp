@@ -6,8 +6,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
-#include <QMenu>
 #include <QHelpEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QSystemTrayIcon>
 #include <QToolTip>
 #include <QWindow>
@@ -18,6 +19,8 @@ TaskbarIcon::TaskbarIcon(QObject* owner)
     : QObject(owner)
     , m_icon(new QSystemTrayIcon(this))
 {
+    // A StatusNotifierItem host tells of clicks through this signal. The
+    // XEmbed icon's own mouse events never reach it: see iconMouseEvent.
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
         case QSystemTrayIcon::Trigger:
@@ -45,19 +48,24 @@ bool isXEmbedIconWindow(QObject* object)
 
 bool TaskbarIcon::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::WindowBlocked && isXEmbedIconWindow(watched)) {
+    if (!isXEmbedIconWindow(watched))
+        return QObject::eventFilter(watched, event);
+    auto* iconWindow = static_cast<QWidget*>(watched);
+
+    switch (event->type()) {
+    case QEvent::WindowBlocked:
         // A modal window (the picker, the About box, a dialog) blocks every
         // other window of the program, the docked icon too. The icon must
         // still answer, so it becomes a transient of the modal window, which
         // Qt leaves unblocked. Each new modal window blocks it anew and takes
         // it over.
-        QWindow* iconWindow = static_cast<QWidget*>(watched)->windowHandle();
-        if (iconWindow && QGuiApplication::modalWindow())
-            iconWindow->setTransientParent(QGuiApplication::modalWindow());
-    } else if (event->type() == QEvent::ToolTip && isXEmbedIconWindow(watched)) {
+        if (iconWindow->windowHandle() && QGuiApplication::modalWindow())
+            iconWindow->windowHandle()->setTransientParent(QGuiApplication::modalWindow());
+        break;
+    case QEvent::ToolTip:
         // The tip belongs to the desktop: it keeps the desktop's colours, not
         // the program's hint colour. (A StatusNotifierItem host draws it itself.)
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_icon->toolTip(), static_cast<QWidget*>(watched));
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_icon->toolTip(), iconWindow);
         if (::Application) {
             for (QWidget* tip : QApplication::topLevelWidgets()) {
                 if (tip->objectName() == QLatin1String("qtooltip_label") && tip->isVisible())
@@ -65,8 +73,55 @@ bool TaskbarIcon::eventFilter(QObject* watched, QEvent* event)
             }
         }
         return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        return iconMouseEvent(iconWindow, event);
+    case QEvent::Hide:
+        // Qt hides the docked window itself when the tray host goes away. The
+        // program's own hiding (setVisible(false), the destructor) makes the
+        // icon invisible first.
+        if (!event->spontaneous() && m_icon->isVisible()) {
+            m_pressed = {};
+            emit hostLost();
+        }
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool TaskbarIcon::iconMouseEvent(QWidget* iconWindow, QEvent* event)
+{
+    // Qt would act on the press (a click, or the menu). The icon acts on the
+    // release instead, and only on one over the icon after a press on it: a
+    // press dragged off the icon is taken back by releasing elsewhere.
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_pressed |= mouse->button();
+        break;
+    case QEvent::MouseButtonDblClick:
+        break; // the second press of a double click: its first was the click
+    case QEvent::MouseButtonRelease: {
+        const bool pressedHere = m_pressed.testFlag(mouse->button());
+        m_pressed &= ~mouse->button();
+        if (!pressedHere || !iconWindow->rect().contains(mouse->position().toPoint()))
+            break;
+        if (mouse->button() == Qt::LeftButton) {
+            if (::Application)
+                ::Application->BringToFront();
+            emit click();
+        } else if (mouse->button() == Qt::RightButton && m_icon->contextMenu()) {
+            m_icon->contextMenu()->popup(mouse->globalPosition().toPoint());
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return true; // Qt's own handling of the icon's mouse is left out
 }
 
 TaskbarIcon::~TaskbarIcon()

@@ -14,10 +14,18 @@ namespace platform {
 // it when destroyed with its owner; without a tray host it waits and docks as
 // soon as one starts.
 //
-// Mouse: the host reports a left click to the program on the press; the program
-// is brought to the front, then `click` is raised. A double click raises `click`
-// for its first press only, so a handler bound to it runs once. A right click
-// opens the popup menu.
+// Mouse, on the icon docked as an XEmbed window (the program's own window):
+// a press on the icon is remembered; the release of that button over the icon
+// acts: the left button brings the program to the front and raises `click`,
+// the right button opens the popup menu at the pointer. A release elsewhere (a
+// press dragged off the icon) does nothing. The second press of a double click
+// is no press, so a handler bound to `click` runs once for it. A
+// StatusNotifierItem host reports clicks itself: its left click raises `click`.
+//
+// When the tray host goes away (the panel ends or restarts without a tray)
+// while the icon is in the tray, `hostLost` is raised: nothing on the screen
+// is left to bring a hidden window back. The icon docks again by itself when a
+// host comes back.
 //
 // The icon and its menu keep answering while a modal window is open. Its
 // XEmbed tip is drawn in the desktop's tip colours, not the program's hint
@@ -42,12 +50,16 @@ public:
 
 signals:
     void click();
+    void hostLost();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool iconMouseEvent(QWidget* icon, QEvent* event);
+
     QSystemTrayIcon* m_icon;
+    Qt::MouseButtons m_pressed; // pressed on the docked icon, not yet released
 };
 
 } // namespace platform

@@ -12,7 +12,7 @@ inline QString cannotOpenClipboard() { return QStringLiteral("无法打开剪贴
 
 inline QString displayHasTooFewColours(const QString& program, int bitsPerPixel)
 {
-    return QStringLiteral("%1 needs a display with 16 or 24 bits of colour per pixel; this one has %2")
+    return QStringLiteral("%1 需要每像素 16 位或 24 位颜色的显示器，此显示器只有 %2 位。(Qt cannot paint on indexed colours)")
         .arg(program)
         .arg(bitsPerPixel);
 }

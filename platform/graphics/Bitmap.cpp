@@ -72,7 +72,8 @@ Bitmap::Bitmap(int width, int height, PixelFormat format, const QList<QRgb>& pal
         return;
     m_pixels = QImage(width, height, storageFormat(format));
     if (m_pixels.isNull())
-        throw PlatformError(texts::outOfSystemResources());
+        throw PlatformError(texts::outOfSystemResources(
+            QStringLiteral("a %1 x %2 bitmap of %3 bits per pixel").arg(width).arg(height).arg(platform::bitsPerPixel(format))));
     if (isIndexed(format)) {
         const QList<QRgb> colours = palette.isEmpty() ? defaultPalette(format) : palette;
         m_pixels.setColorTable(colours);

@@ -54,7 +54,7 @@ Bitmap decodeJpeg(const QByteArray& data)
     QImage pixels;
     const int failure = decode(data, pixels);
     if (failure < 0)
-        throw PlatformError(texts::outOfMemory());
+        throw PlatformError(texts::outOfMemory(QStringLiteral("decoding %1 bytes of JPEG").arg(data.size())));
     if (failure > 0)
         throw PlatformError(jpegErrorText(failure));
     return Bitmap::adopt(std::move(pixels), PixelFormat::Bgr24); // a 24-bit picture, like the file's

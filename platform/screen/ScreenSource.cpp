@@ -29,7 +29,7 @@ public:
     PixelFormat pixelFormat() override { return PixelFormat::Xrgb32; }
     Bitmap grab(const QRect&) override
     {
-        throw PlatformError(texts::captureNeedsX11());
+        throw PlatformError(texts::noScreenToRead(QGuiApplication::platformName()));
     }
 };
 

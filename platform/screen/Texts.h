@@ -5,6 +5,10 @@
 // The texts this folder's failures carry, in one place.
 namespace platform::texts {
 
-inline QString captureNeedsX11() { return QStringLiteral("Screen capture needs an X11 display"); }
+// `platform`: the one Qt runs on, which has no screen to read (offscreen).
+inline QString noScreenToRead(const QString& platform)
+{
+    return QStringLiteral("屏幕捕捉需要 X11 或 Wayland 显示。(Qt platform: %1)").arg(platform);
+}
 
 } // namespace platform::texts

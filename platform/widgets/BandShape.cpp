@@ -2,7 +2,9 @@
 
 #include "ImageControl.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <cmath>
 
 namespace platform {
@@ -95,8 +97,14 @@ void BandShape::setVisible(bool visible)
             edge->hide();
 }
 
-void BandShape::frame(const QRect& rect, const ImageControl& image, bool visible)
+void BandShape::frame(const QRect& rect, ImageControl& image, bool visible)
 {
+    if (m_image != &image) {
+        if (m_image)
+            m_image->removeEventFilter(this);
+        m_image = &image;
+        image.installEventFilter(this); // its hints, see eventFilter
+    }
     m_bounds = rect.translated(image.deviceOrigin());
     if (!visible || m_bounds.isEmpty() || !parentWidget()) {
         hide();
@@ -115,6 +123,25 @@ void BandShape::frame(const QRect& rect, const ImageControl& image, bool visible
     const QPoint parentAt = parentWidget()->mapTo(window(), QPoint(0, 0));
     setGeometry(QRect(QPoint(int(m_bounds.left() / ratio), int(m_bounds.top() / ratio)) - parentAt, QSize(0, 0)));
     QWidget::setVisible(true);
+}
+
+bool BandShape::eventFilter(QObject* watched, QEvent* event)
+{
+    // The band takes no mouse, so the pointer resting over it is over the
+    // image: the band's hint shows while the pointer is inside the band.
+    auto* image = watched == m_image ? qobject_cast<ImageControl*>(watched) : nullptr;
+    if (image && event->type() == QEvent::ToolTip && isVisible() && !toolTip().isEmpty()) {
+        const auto* help = static_cast<const QHelpEvent*>(event);
+        const qreal ratio = image->pixelRatio();
+        const QPointF inWindow = image->mapTo(image->window(), QPointF(help->pos())) * ratio;
+        if (m_bounds.contains(inWindow.toPoint())) {
+            const QRect band(image->mapFrom(image->window(), QPoint(int(m_bounds.left() / ratio), int(m_bounds.top() / ratio))),
+                             QSize(int(std::ceil(m_bounds.width() / ratio)), int(std::ceil(m_bounds.height() / ratio))));
+            QToolTip::showText(help->globalPos(), toolTip(), image, band);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace platform

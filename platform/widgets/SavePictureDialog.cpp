@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QTreeView>
 #include <QStandardPaths>
 
 namespace platform {
@@ -24,6 +28,30 @@ QString extensionOf(const QString& pattern)
         return {};
     return first;
 }
+
+// The file list's dates in the dialog's language: Qt's file model writes them
+// in the system's, which may be another than the interface's.
+class DatesInDialogLanguage : public QIdentityProxyModel {
+public:
+    explicit DatesInDialogLanguage(QFileDialog* dialog)
+        : QIdentityProxyModel(dialog)
+        , m_dialog(dialog)
+    {
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole && index.column() == dateColumn)
+            return m_dialog->locale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+
+    static constexpr int dateColumn = 3; // name, size, type, date modified
+
+private:
+    QFileDialog* m_dialog;
+};
 
 // Where the dialog opens before the user has chosen a name.
 QString initialFolder()
@@ -49,9 +77,18 @@ SavePictureDialog::SavePictureDialog(QWidget* parent)
     // of its own on the right, beside the file list and the name box.
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1);
-    // Room for the file list's columns beside the pane; the user's own size
-    // is kept from one showing to the next.
+    // Room for the file list beside the pane; the user's own size is kept
+    // from one showing to the next. The size, type and date columns take the
+    // width their texts need, whatever the font; the name has the rest.
     resize(sizeHint().expandedTo(QSize(800, 460)));
+    setProxyModel(new DatesInDialogLanguage(this));
+    if (auto* list = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* columns = list->header();
+        columns->setStretchLastSection(false);
+        columns->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < columns->count(); ++column)
+            columns->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
 
     connect(this, &QFileDialog::currentChanged, m_preview, &PicturePreviewPane::showFile);
     connect(this, &QFileDialog::filterSelected, this, &SavePictureDialog::followFileType);

@@ -1,6 +1,6 @@
 #pragma once
 
-struct xcb_connection_t;
+#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -9,5 +9,13 @@ namespace platform {
 // is older than the selection's last change has no effect) and keeps
 // reporting that it owns the clipboard, so the server is asked instead.
 bool serverSaysWeOwnClipboard(xcb_connection_t* connection);
+
+// The window that owns the CLIPBOARD selection; XCB_NONE when nobody does.
+xcb_window_t clipboardOwner(xcb_connection_t* connection);
+
+// Whether a clipboard manager runs: it owns the CLIPBOARD_MANAGER selection
+// and takes the clipboard's contents over from a program that ends (Qt hands
+// them to it as the program ends).
+bool clipboardManagerRuns(xcb_connection_t* connection);
 
 } // namespace platform

@@ -1,10 +1,5 @@
 #include "ShmSegmentPool.h"
 
-#include "Texts.h"
-#include "core/PlatformError.h"
-#include "core/Texts.h"
-
-#include <QCoreApplication>
 #include <cstdlib>
 #include <sys/ipc.h>
 #include <sys/mman.h>
@@ -35,13 +30,15 @@ std::shared_ptr<ShmSegmentPool> ShmSegmentPool::create(xcb_connection_t* connect
     std::free(version);
 
     // A display on another machine answers the version but cannot attach our
-    // memory; try one small segment to find out.
+    // memory; try one small segment to find out. Should the system have no
+    // shared memory to give just now, that tells nothing about the display:
+    // each grab tries again.
     std::shared_ptr<ShmSegmentPool> pool(new ShmSegmentPool(connection));
-    try {
-        pool->destroy(pool->take(4096));
-    } catch (const PlatformError&) {
+    Refused why = Refused::BySystem;
+    if (std::optional<Segment> probe = pool->newSegment(4096, &why))
+        pool->destroy(*probe);
+    else if (why == Refused::ByServer)
         return nullptr;
-    }
     return pool;
 }
 
@@ -55,25 +52,32 @@ ShmSegmentPool::~ShmSegmentPool()
     disconnect();
 }
 
-ShmSegmentPool::Segment ShmSegmentPool::take(size_t size)
+std::optional<ShmSegmentPool::Segment> ShmSegmentPool::take(size_t size)
 {
     if (m_spare && m_spare->size >= size && m_spare->size / 2 < size) {
         Segment segment = *m_spare;
         m_spare.reset();
         return segment;
     }
+    Refused why = Refused::BySystem;
+    return newSegment(size, &why);
+}
+
+std::optional<ShmSegmentPool::Segment> ShmSegmentPool::newSegment(size_t size, Refused* why)
+{
+    *why = Refused::BySystem;
     if (!m_connection)
-        throw PlatformError(texts::displayConnectionClosed());
+        return std::nullopt;
 
     Segment segment;
     segment.size = size;
     segment.id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (segment.id < 0)
-        throw PlatformError(texts::outOfSystemResources());
+        return std::nullopt;
     void* address = shmat(segment.id, nullptr, 0);
     if (address == reinterpret_cast<void*>(-1)) {
         shmctl(segment.id, IPC_RMID, nullptr);
-        throw PlatformError(texts::outOfSystemResources());
+        return std::nullopt;
     }
     segment.data = static_cast<uchar*>(address);
     // Map every page now, in one call, rather than one page fault at a time
@@ -89,7 +93,8 @@ ShmSegmentPool::Segment ShmSegmentPool::take(size_t size)
     if (error) {
         std::free(error);
         shmdt(segment.data);
-        throw PlatformError(texts::cannotShareMemory(QCoreApplication::applicationName()));
+        *why = Refused::ByServer;
+        return std::nullopt;
     }
     return segment;
 }

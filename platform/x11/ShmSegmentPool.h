@@ -22,12 +22,16 @@ public:
         size_t size = 0;
     };
 
-    // Null when the display cannot share memory with this process.
+    // Null when the display cannot share memory with this process (no MIT-SHM,
+    // or a display on another machine, which cannot attach our memory).
     static std::shared_ptr<ShmSegmentPool> create(xcb_connection_t* connection);
     ~ShmSegmentPool();
 
-    // A segment of at least `size` bytes, attached to the server. Throws PlatformError.
-    Segment take(size_t size);
+    // A segment of at least `size` bytes, attached to the server; none when
+    // the system gives no more shared memory (too many segments in use, a
+    // lowered kernel.shmmax) or the server does not attach it. Each call
+    // tries again: memory others give back can be had the next time.
+    std::optional<Segment> take(size_t size);
 
     // An image over the segment's memory; releasing the last copy of it gives
     // the segment back to the pool (or frees it once the pool is gone).
@@ -37,7 +41,11 @@ public:
     void disconnect();
 
 private:
+    // Why a new segment could not be had.
+    enum class Refused { BySystem, ByServer };
+
     explicit ShmSegmentPool(xcb_connection_t* connection);
+    std::optional<Segment> newSegment(size_t size, Refused* why);
     void giveBack(const Segment& segment);
     void destroy(const Segment& segment);
     static void release(void* info);

@@ -5,11 +5,8 @@
 // The texts this folder's failures carry, in one place.
 namespace platform::texts {
 
-inline QString cannotOpenDisplay() { return QStringLiteral("Cannot open the X display"); }
-inline QString pixelFormatNotSupported() { return QStringLiteral("The display's pixel format is not supported"); }
-inline QString screenNotRead() { return QStringLiteral("The screen could not be read"); }
-inline QString displayConnectionClosed() { return QStringLiteral("The display connection is closed"); }
-// `program`: the name the program gave itself at start-up.
-inline QString cannotShareMemory(const QString& program) { return QStringLiteral("The display cannot share memory with %1").arg(program); }
+inline QString cannotOpenDisplay(const QString& detail) { return QStringLiteral("无法连接到 X 显示服务器。(%1)").arg(detail); }
+inline QString pixelFormatNotSupported(const QString& detail) { return QStringLiteral("不支持此显示器的像素格式。(%1)").arg(detail); }
+inline QString screenNotRead(const QString& detail) { return QStringLiteral("无法读取屏幕画面。(%1)").arg(detail); }
 
 } // namespace platform::texts

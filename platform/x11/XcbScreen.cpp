@@ -58,10 +58,13 @@ XcbScreen::XcbScreen(const char* displayName)
     int screenNumber = 0;
     m_connection = xcb_connect(displayName, &screenNumber);
     if (!m_connection || xcb_connection_has_error(m_connection)) {
+        const int error = m_connection ? xcb_connection_has_error(m_connection) : 0;
         if (m_connection)
             xcb_disconnect(m_connection);
         m_connection = nullptr;
-        throw PlatformError(texts::cannotOpenDisplay());
+        const char* name = displayName ? displayName : std::getenv("DISPLAY");
+        throw PlatformError(texts::cannotOpenDisplay(
+            QStringLiteral("display \"%1\", xcb error %2").arg(QString::fromLocal8Bit(name ? name : "")).arg(error)));
     }
     auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
     for (int i = 0; i < screenNumber && it.rem; ++i)
@@ -104,7 +107,7 @@ void XcbScreen::readPixelLayout()
         }
     }
     if (!visual)
-        throw PlatformError(texts::pixelFormatNotSupported());
+        throw PlatformError(texts::pixelFormatNotSupported(QStringLiteral("the root window's visual is not listed")));
 
     const bool lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
     const uint32_t r = visual->red_mask, g = visual->green_mask, b = visual->blue_mask;
@@ -133,7 +136,15 @@ void XcbScreen::readPixelLayout()
         while (m_palette.size() < 256)
             m_palette.append(qRgb(0, 0, 0));
     } else {
-        throw PlatformError(texts::pixelFormatNotSupported());
+        throw PlatformError(texts::pixelFormatNotSupported(
+            QStringLiteral("depth %1, %2 bits per pixel, visual class %3, masks %4/%5/%6, %7 byte order")
+                .arg(depth)
+                .arg(m_bitsPerPixel)
+                .arg(int(visual->_class))
+                .arg(r, 0, 16)
+                .arg(g, 0, 16)
+                .arg(b, 0, 16)
+                .arg(lsbFirst ? QStringLiteral("LSB") : QStringLiteral("MSB"))));
     }
 }
 
@@ -210,7 +221,11 @@ Bitmap XcbScreen::grab(const QRect& wanted)
         if (rect != wanted)
             bitmap = read(rect);
         if (!bitmap)
-            throw PlatformError(texts::screenNotRead());
+            throw PlatformError(texts::screenNotRead(QStringLiteral("the server refused GetImage of %1 x %2 at %3,%4")
+                                                         .arg(rect.width())
+                                                         .arg(rect.height())
+                                                         .arg(rect.x())
+                                                         .arg(rect.y())));
     }
     return withPalette(std::move(*bitmap));
 }
@@ -256,15 +271,19 @@ XcbScreen::PendingRead XcbScreen::askRead(const QRect& rect)
 {
     PendingRead pending;
     pending.rect = rect;
-    if (m_shmPool) {
-        const int stride = bytesPerLine(rect.width());
-        const ShmSegmentPool::Segment segment = m_shmPool->take(size_t(stride) * size_t(rect.height()));
+    // Where the system has no shared memory to give just now, this read goes
+    // the plain way, with the same pixels; the next one tries again.
+    const int stride = bytesPerLine(rect.width());
+    const std::optional<ShmSegmentPool::Segment> segment =
+        m_shmPool ? m_shmPool->take(size_t(stride) * size_t(rect.height())) : std::nullopt;
+    pending.shared = segment.has_value();
+    if (segment) {
         // The segment goes back to the pool with the last copy of the image,
         // also when the read fails.
-        pending.pixels = m_shmPool->wrap(segment, rect.width(), rect.height(), stride, storageFormat(m_format));
+        pending.pixels = m_shmPool->wrap(*segment, rect.width(), rect.height(), stride, storageFormat(m_format));
         pending.sequence = xcb_shm_get_image(m_connection, m_screen->root, int16_t(rect.x()), int16_t(rect.y()),
                                              uint16_t(rect.width()), uint16_t(rect.height()), ~0u,
-                                             XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid, 0)
+                                             XCB_IMAGE_FORMAT_Z_PIXMAP, segment->xid, 0)
                                .sequence;
     } else {
         pending.sequence = xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, int16_t(rect.x()),
@@ -278,7 +297,7 @@ std::optional<Bitmap> XcbScreen::collectRead(PendingRead& pending)
 {
     const QRect& rect = pending.rect;
     xcb_generic_error_t* error = nullptr;
-    if (m_shmPool) {
+    if (pending.shared) {
         auto reply = xcbReply(xcb_shm_get_image_reply(m_connection, {pending.sequence}, &error));
         std::free(error);
         if (!reply)
@@ -291,8 +310,10 @@ std::optional<Bitmap> XcbScreen::collectRead(PendingRead& pending)
         return std::nullopt;
     const int stride = bytesPerLine(rect.width());
     if (xcb_get_image_data_length(reply) < stride * rect.height()) {
+        const int length = xcb_get_image_data_length(reply);
         std::free(reply);
-        throw PlatformError(texts::screenNotRead());
+        throw PlatformError(texts::screenNotRead(
+            QStringLiteral("GetImage gave %1 bytes for %2 x %3 pixels").arg(length).arg(rect.width()).arg(rect.height())));
     }
     // The reply is the bitmap's storage: freed with the last copy of the image.
     QImage pixels(xcb_get_image_data(reply), rect.width(), rect.height(), stride, storageFormat(m_format),

@@ -13,7 +13,8 @@ namespace platform {
 class ShmSegmentPool;
 
 // The X display through xcb: RandR for the monitors, MIT-SHM for the pixels
-// (plain GetImage where shared memory is not to be had, e.g. a remote display).
+// (plain GetImage where shared memory is not to be had: a remote display, or
+// for one grab, a system out of shared memory).
 class XcbScreen : public ScreenSource {
 public:
     // Connects to `displayName` (null: $DISPLAY). Throws PlatformError.
@@ -42,7 +43,8 @@ private:
     };
     struct PendingRead {
         QRect rect;
-        QImage pixels; // the shared memory the server writes into
+        bool shared = false; // into shared memory, else a plain GetImage
+        QImage pixels;       // the shared memory the server writes into
         unsigned int sequence = 0;
     };
     PrimaryQuestions askPrimary();

@@ -29,4 +29,5 @@ xclip -selection clipboard -t image/png -o >"$work/after.png" 2>"$work/xclip.log
   || fail "nothing on the clipboard after the program ended: $(cat "$work/xclip.log")"
 check exact "$work/after.png" 0 0 "$work/background.png" 40 30 200 100 \
   || fail "the clipboard does not hold the copied picture after the program ended"
+! keeper_runs || fail "a keeper of the program's own serves the picture, though the manager took it over"
 echo "$name: passed"

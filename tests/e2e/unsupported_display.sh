@@ -13,7 +13,7 @@ if [[ $status != 1 ]]; then
   echo "unsupported_display.sh: the program ended with status $status, expected 1" >&2
   exit 1
 fi
-if ! grep -q "needs a display with 16 or 24 bits of colour per pixel; this one has 8." <<<"$message"; then
+if ! grep -q "需要每像素 16 位或 24 位颜色的显示器，此显示器只有 8 位。(Qt cannot paint on indexed colours)" <<<"$message"; then
   echo "unsupported_display.sh: unexpected report: $message" >&2
   exit 1
 fi

@@ -2,9 +2,11 @@
 
 #include "screen/ScreenSource.h"
 
+#include <chrono>
 #include <functional>
 
-// A screen that shows a picture of the test's choosing.
+// A screen that shows a picture of the test's choosing, and records its grabs:
+// how many, of what, and when the last was read.
 class FakeScreen : public platform::ScreenSource {
 public:
     explicit FakeScreen(platform::Bitmap picture, QPoint primaryAt = QPoint(0, 0))
@@ -20,6 +22,7 @@ public:
     {
         ++grabs;
         lastRect = rect;
+        lastGrabAt = std::chrono::steady_clock::now();
         if (failWith)
             failWith();
         return m_picture.cut(rect.translated(-m_primaryAt));
@@ -27,6 +30,7 @@ public:
 
     int grabs = 0;
     QRect lastRect;
+    std::chrono::steady_clock::time_point lastGrabAt;
     std::function<void()> failWith; // throw from here to make the grab fail
 
 private:

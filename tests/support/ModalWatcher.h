@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSize>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -19,6 +20,8 @@ public:
         QString text;
         int icon = 0;           // QMessageBox::Icon
         QStringList buttons;
+        QSize size;             // the box's, as shown
+        bool textFits = false;  // every line of the text has room in the box
     };
 
     ModalWatcher();

@@ -17,6 +17,7 @@ struct TrayTable {
         UserMinimise,    // the user minimised the main window through the window manager
         CodeMinimise,    // the program minimised the main window itself (the capture command)
         StartMinimised,  // the program was started with -iconic
+        TrayHostLost,    // the tray host went away
     };
 
     enum class Handler { None, N1Click, N2Click, N3Click };
@@ -49,6 +50,9 @@ struct TrayTable {
             return {Handler::None, from};
         case Event::StartMinimised:
             return {Handler::N2Click, InTheTray};
+        case Event::TrayHostLost:
+            // Nothing would be left to bring a window in the tray back.
+            return from == InTheTray ? Step{Handler::N1Click, Shown} : Step{Handler::None, from};
         }
         return {Handler::None, from};
     }

@@ -27,6 +27,17 @@ message_box() { visible_named "$PINTRAVO_TITLE" | grep -vx "$main"; }
 no_message_box() { ! message_box; }
 picker_gone() { ! visible_named "捕捉屏幕画面"; }
 
+# Whether the program's clipboard keeper (a copy of the program serving the
+# copied picture after the program ended) runs on this X server; other tests
+# run theirs on servers of their own.
+keeper_runs() {
+  local pid
+  for pid in $(pgrep -f -- "--keep-clipboard" || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && return 0
+  done
+  return 1
+}
+
 # The desktop shows a 1024 x 768 picture whose pixels all differ from their
 # neighbours: $work/background.png.
 show_background() {

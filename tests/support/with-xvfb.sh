@@ -66,6 +66,7 @@ fi
 if [[ $tray == 1 ]]; then
   trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true >"$work/trayer.log" 2>&1 &
   pids+=($!)
+  export WITH_XVFB_TRAY_PID=$! # for tests that take the tray away
   came_up "trayer" xdotool search --class trayer || exit 1
 fi
 

@@ -25,6 +25,7 @@ const Row rows[] = {
     {TrayState::Shown, Event::UserMinimise, Handler::N2Click, TrayState::InTheTray},
     {TrayState::Shown, Event::CodeMinimise, Handler::None, TrayState::Shown}, // the capture command
     {TrayState::Shown, Event::StartMinimised, Handler::N2Click, TrayState::InTheTray},
+    {TrayState::Shown, Event::TrayHostLost, Handler::None, TrayState::Shown},
     {TrayState::InTheTray, Event::PickN1, Handler::N1Click, TrayState::Shown},
     {TrayState::InTheTray, Event::PickN2, Handler::None, TrayState::InTheTray}, // N2 is disabled
     {TrayState::InTheTray, Event::PickN3, Handler::N3Click, TrayState::InTheTray},
@@ -32,6 +33,7 @@ const Row rows[] = {
     {TrayState::InTheTray, Event::TrayDoubleClick, Handler::None, TrayState::InTheTray},
     {TrayState::InTheTray, Event::UserMinimise, Handler::None, TrayState::InTheTray},
     {TrayState::InTheTray, Event::CodeMinimise, Handler::None, TrayState::InTheTray},
+    {TrayState::InTheTray, Event::TrayHostLost, Handler::N1Click, TrayState::Shown}, // no way back else
 };
 
 TEST(TrayState, EachEventRunsItsHandlerAndLeadsToItsState)

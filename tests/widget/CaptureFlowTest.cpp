@@ -9,8 +9,12 @@
 #include "core/PlatformError.h"
 #include "uAboutBox.h"
 
+#include <QApplication>
+#include <QKeySequence>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -108,6 +112,70 @@ TEST_F(CaptureFlow, ClosingThePickerBringsTheMainWindowBackMinimised)
     EXPECT_EQ(Form1->Image1->picture().graphic(), nullptr);
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_TRUE(Form1->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(CaptureFlow, TheScreenIsReadAtLeast100MillisecondsAfterTheButtonIsPressed)
+{
+    // The window manager takes its time to take the main window off the screen.
+    const auto pressed = std::chrono::steady_clock::now();
+    capture([] { Form2->close(); });
+    ASSERT_EQ(screen->grabs, 1);
+    EXPECT_GE(screen->lastGrabAt - pressed, std::chrono::milliseconds(100));
+}
+
+TEST_F(CaptureFlow, KeysDoNothingInThePickerAndItsCloseCommandCancels)
+{
+    capture([&] { drag(Form2->Image1, QPoint(100, 100), QPoint(40, 70)); });
+    const Bitmap before = *Form1->Image1->picture().graphic();
+
+    const Qt::Key keys[] = {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space, Qt::Key_A};
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitForWindowExposed(Form2))
+            return;
+        for (const Qt::Key key : keys) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+            QTest::keyClick(Form2, key);
+            QCoreApplication::sendPostedEvents(); // anything the key set going has happened
+            EXPECT_TRUE(Form2->isVisible());
+            EXPECT_EQ(Form2->ModalResult(), platform::mrNone);
+            EXPECT_TRUE(Form1->Image1->picture().graphic()->sharesPixelsWith(before));
+        }
+        Form2->close(); // what the window manager's close command does
+    });
+    EXPECT_EQ(Form2->ShowModal(), platform::mrCancel);
+    EXPECT_TRUE(Form1->Image1->picture().graphic()->sharesPixelsWith(before));
+}
+
+TEST_F(CaptureFlow, AReleaseWithoutAPressInThePickerTakesNothing)
+{
+    capture([&] { drag(Form2->Image1, QPoint(100, 100), QPoint(40, 70)); });
+    const Bitmap before = *Form1->Image1->picture().graphic();
+
+    capture([&] {
+        // A button pressed before the picker showed, released over it.
+        const QPointF at(300, 200);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, Form2->Image1->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Form2->Image1, &release);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(Form2->isVisible());
+        EXPECT_TRUE(Form1->Image1->picture().graphic()->sharesPixelsWith(before));
+        drag(Form2->Image1, QPoint(10, 10), QPoint(30, 20)); // a press of its own takes a band
+    });
+    EXPECT_EQ(Form1->Image1->picture().graphic()->size(), QSize(20, 10));
+}
+
+TEST_F(CaptureFlow, WithoutAnX11DisplayTheCaptureSaysSoInTheInterfacesLanguage)
+{
+    platform::setScreenSource(nullptr); // the platform's own: no X display here
+    ModalWatcher watcher;
+    Form1->SpeedButton1->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.boxes.isEmpty(); }, 5000));
+    ASSERT_EQ(watcher.boxes.size(), 1);
+    // The technical detail after the Chinese text: which display the session has.
+    EXPECT_TRUE(watcher.boxes[0].text.startsWith(QString::fromUtf8("屏幕捕捉需要 X11 或 Wayland 显示。(")));
+    EXPECT_TRUE(watcher.boxes[0].text.contains(QLatin1String("offscreen)")));
+    EXPECT_FALSE(Form2->isVisible());
 }
 
 TEST_F(CaptureFlow, AFailedGrabIsReportedAndTheWindowComesBackNormal)

@@ -15,7 +15,9 @@
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QHeaderView>
 #include <QTest>
+#include <QTreeView>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -93,8 +95,11 @@ protected:
 
     QString path(const QString& name) const { return folder.filePath(name); }
 
-    ProgramWindows windows;
+    // The folder is made before the windows: a file dialog lists its
+    // parent as it is built, and a folder made after that listing is taken
+    // out of the dialog's file list again when the listing arrives.
     QTemporaryDir folder;
+    ProgramWindows windows;
     ModalWatcher watcher;
     std::function<void(SavePictureDialog*)> inDialog;
     int dialogsShown = 0;
@@ -227,6 +232,39 @@ TEST_F(SaveCommand, TheDialogRemembersOnlyConfirmedNamesAndTypes)
     EXPECT_EQ(Form1->SavePictureDialog1->FilterIndex(), 1);
     EXPECT_EQ(dialogsShown, 3);
     EXPECT_EQ(folderEntries(folder.path()), QStringList{"first.bmp"});
+}
+
+TEST_F(SaveCommand, TheFileListShowsItsColumnsWholeAndItsDatesInTheInterfacesLanguage)
+{
+    ASSERT_TRUE(writeBytes(path("earlier.jpg"), QByteArray(150000, 'x')));
+    const QDateTime modified(QDate(2024, 12, 15), QTime(14, 3));
+    {
+        QFile file(path("earlier.jpg"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    givePicture(picture);
+    Form1->SavePictureDialog1->SetFileName(path("shot.jpg")); // opens in the folder
+    pressSave([&](SavePictureDialog* dialog) {
+        auto* list = dialog->findChild<QTreeView*>("treeView");
+        ASSERT_NE(list, nullptr);
+        const QAbstractItemModel* files = list->model();
+        const auto listed = [&] { return files->index(0, 0, list->rootIndex()); };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listed().data().toString() == "earlier.jpg"; }, 5000));
+        const QModelIndex row = listed();
+        EXPECT_EQ(files->rowCount(list->rootIndex()), 1);
+        EXPECT_EQ(row.siblingAtColumn(3).data().toString(),
+                  QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat));
+        QCoreApplication::processEvents(); // the columns follow the rows just listed
+        int total = 0;
+        for (int column = 0; column < 4; ++column) {
+            SCOPED_TRACE(column);
+            EXPECT_GE(list->header()->sectionSize(column), static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column));
+            total += list->header()->sectionSize(column);
+        }
+        EXPECT_LE(total, list->viewport()->width());
+        dialog->reject();
+    });
 }
 
 TEST_F(SaveCommand, AnExistingFileIsReplacedWithoutAQuestion)

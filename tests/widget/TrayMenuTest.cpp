@@ -5,6 +5,7 @@
 #include "TrayState.h"
 #include "TrayTable.h"
 #include "Unit1.h"
+#include "Unit2.h"
 #include "application/Application.h"
 #include "application/TaskbarIcon.h"
 
@@ -120,6 +121,7 @@ TEST_F(TrayMenu, EachEventDoesWhatTheTrayTableSays)
         {Event::TrayClick, [this] { emitFromIcon(QSystemTrayIcon::Trigger); }},
         {Event::TrayDoubleClick, [this] { emitFromIcon(QSystemTrayIcon::DoubleClick); }},
         {Event::CodeMinimise, [] { Form1->setWindowState(Qt::WindowMinimized); }},
+        {Event::TrayHostLost, [] { emit Form1->antTaskbarIcon1->hostLost(); }},
     };
     for (const TrayState::State from : {TrayState::Shown, TrayState::InTheTray}) {
         for (const Way& way : ways) {
@@ -175,6 +177,24 @@ TEST_F(TrayMenu, TheUsersMinimiseHidesToTheTrayOnceAndTheIconBringsItBackNormal)
     Form1->N1->trigger();
     EXPECT_EQ(Form1->windowState() & ~Qt::WindowActive, Qt::WindowMaximized);
     EXPECT_EQ(shownState(), TrayState::Shown);
+}
+
+TEST_F(TrayMenu, AClickOnTheIconRestoresAWindowTheCaptureLeftMinimised)
+{
+    ProgramWindows::capture([] {
+        emit Form1->antTaskbarIcon1->hostLost(); // hidden by the capture, not in the tray
+        EXPECT_FALSE(Form1->isVisible());
+        Form2->close();
+    });
+    ASSERT_TRUE(Form1->isVisible());
+    ASSERT_TRUE(Form1->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(shownState(), TrayState::Shown); // the menu keeps its entries
+
+    emitFromIcon(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_FALSE(Form1->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(shownState(), TrayState::Shown);
+    EXPECT_EQ(minimiseEvents, 0);
 }
 
 TEST_F(TrayMenu, HidingWithN2AndShowingKeepsThePlaceAndTheState)

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -98,6 +99,7 @@ TEST_F(WindowLayout, BarPictureAreaAndStatusBarFillTheWindowFromTopToBottom)
 
 TEST_F(WindowLayout, TheStatusBarHasTheMakersTwoPanels)
 {
+    EXPECT_EQ(Form1->StatusBar1->height(), 19);
     EXPECT_TRUE(Form1->StatusBar1->isSizeGripEnabled());
     EXPECT_EQ(Form1->StatusPanel1->text(), QString::fromUtf8(maker::Notice));
     EXPECT_EQ(Form1->StatusPanel1->width(), 126);
@@ -105,6 +107,40 @@ TEST_F(WindowLayout, TheStatusBarHasTheMakersTwoPanels)
     // The last panel reaches the right end of the bar, up to the size grip.
     EXPECT_GT(Form1->StatusPanel2->geometry().left(), Form1->StatusPanel1->geometry().right());
     EXPECT_GT(Form1->StatusPanel2->geometry().right(), Form1->StatusBar1->width() - 40);
+
+    // Each panel is lowered: shadow along its top, light along its bottom;
+    // its text starts a little inside the bevel.
+    const QImage bar = Form1->StatusBar1->grab().toImage();
+    const QColor face = Form1->StatusBar1->palette().color(QPalette::Window);
+    for (QLabel* panel : {Form1->StatusPanel1, Form1->StatusPanel2}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        const QRect at = panel->geometry();
+        EXPECT_LT(bar.pixelColor(at.center().x(), at.top()).lightness(), face.lightness());
+        EXPECT_GT(bar.pixelColor(at.center().x(), at.bottom()).lightness(), face.lightness());
+        int firstInk = at.right();
+        for (int x = at.right() - 1; x > at.left(); --x) {
+            for (int y = at.top() + 2; y < at.bottom() - 1; ++y) {
+                if (bar.pixelColor(x, y).lightness() < face.lightness() / 2)
+                    firstInk = x;
+            }
+        }
+        EXPECT_GE(firstInk - at.left(), 3) << "the text runs into the panel's bevel";
+    }
+}
+
+TEST_F(WindowLayout, TheBandsHintShowsOverTheBandAndTheImagesElsewhere)
+{
+    // A band over the picture area, its button still held.
+    QTest::mousePress(Form1->Image1, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(Form1->Image1, QPoint(120, 80));
+    ASSERT_TRUE(Form1->Shape1->isVisible());
+    EXPECT_TRUE(Form1->Shape1->testAttribute(Qt::WA_TransparentForMouseEvents)); // the mouse goes to the picture
+
+    ASSERT_NE(hintOver(Form1->Image1, QPoint(60, 50)), nullptr);
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8("请按鼠标左键开始捕捉"));
+    ASSERT_NE(hintOver(Form1->Image1, QPoint(150, 100)), nullptr);
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8("请按鼠标左键并拖动进行图片剪切"));
+    QTest::mouseRelease(Form1->Image1, Qt::LeftButton, {}, QPoint(120, 80));
 }
 
 TEST_F(WindowLayout, HintsShowTheirTextsOnLimeGreen)

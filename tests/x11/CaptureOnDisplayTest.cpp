@@ -15,6 +15,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,30 @@ quint32 idOf(QWidget* window)
 {
     return quint32(window->winId());
 }
+
+// The display as the program reads it, watched: `beforeGrab` runs as the
+// primary monitor is about to be read.
+class WatchedDisplay : public platform::ScreenSource {
+public:
+    WatchedDisplay(platform::ScreenSource& display, std::function<void()> beforeGrab)
+        : m_display(display)
+        , m_beforeGrab(std::move(beforeGrab))
+    {
+    }
+    QRect primaryMonitor() override { return m_display.primaryMonitor(); }
+    QSize virtualDesktop() override { return m_display.virtualDesktop(); }
+    platform::PixelFormat pixelFormat() override { return m_display.pixelFormat(); }
+    Bitmap grab(const QRect& rect) override { return m_display.grab(rect); }
+    Bitmap grabPrimaryMonitor() override
+    {
+        m_beforeGrab();
+        return m_display.grabPrimaryMonitor();
+    }
+
+private:
+    platform::ScreenSource& m_display;
+    std::function<void()> m_beforeGrab;
+};
 
 class OnDisplay : public ::testing::Test {
 protected:
@@ -56,18 +82,27 @@ protected:
         return !firstDifference(now, pattern.cut(frame)).isEmpty();
     }
 
-    // The main window, frame and all, is off the screen as soon as the wait for
-    // it returns: a grab taken at that moment, without any further pause, shows
-    // the background alone.
-    void expectOffScreenAtOnceAfterHiding()
+    // The capture button, pressed for real: the main window and its frame are
+    // off the screen when the screen is read, and the frozen screen holds the
+    // background alone.
+    void expectOffScreenWhenTheButtonReadsTheScreen()
     {
         ASSERT_TRUE(mainWindowVisibleOnScreen()); // else this would prove nothing
-        const platform::WindowOnScreen onScreen(Form1);
-        Form1->setWindowState(Qt::WindowMinimized);
-        Form1->hide();
-        onScreen.waitUntilOffScreen();
-        const Bitmap grab = display.grab(primary);
-        EXPECT_EQ(firstDifference(grab, pattern.cut(primary)), QString());
+        const quint32 window = idOf(Form1);
+        const quint32 frame = probe.frameOf(window);
+        bool onScreenAtGrab = true;
+        platform::setScreenSource(std::make_unique<WatchedDisplay>(display, [&] {
+            onScreenAtGrab = probe.viewable(frame) || probe.viewable(window);
+        }));
+        Bitmap frozen;
+        ProgramWindows::capture([&] {
+            frozen = *Form2->Image1->picture().graphic();
+            Form2->close();
+        });
+        platform::setScreenSource(nullptr);
+        EXPECT_FALSE(onScreenAtGrab);
+        EXPECT_EQ(frozen.format(), display.pixelFormat());
+        EXPECT_EQ(firstDifference(frozen, pattern.cut(primary)), QString());
     }
 
     platform::XcbScreen display;
@@ -79,23 +114,10 @@ protected:
 
 class CaptureOnDisplay : public OnDisplay {};
 
-TEST_F(CaptureOnDisplay, TheFrozenScreenHoldsTheScreenWithoutTheMainWindow)
+TEST_F(CaptureOnDisplay, TheCaptureButtonTakesTheWindowOffTheScreenBeforeTheScreenIsRead)
 {
     showMainWindow();
-    ASSERT_TRUE(mainWindowVisibleOnScreen());
-    Bitmap frozen;
-    ProgramWindows::capture([&] {
-        frozen = *Form2->Image1->picture().graphic();
-        Form2->close();
-    });
-    EXPECT_EQ(frozen.format(), display.pixelFormat());
-    EXPECT_EQ(firstDifference(frozen, pattern.cut(primary)), QString());
-}
-
-TEST_F(CaptureOnDisplay, AHiddenWindowIsOffTheScreenOnceWaitedFor)
-{
-    showMainWindow();
-    expectOffScreenAtOnceAfterHiding();
+    expectOffScreenWhenTheButtonReadsTheScreen();
 }
 
 class OwnServerUnderWindowManager : public OnDisplay {

@@ -13,7 +13,7 @@ set -euo pipefail
 name=sanitized_session
 source "${TESTS_DIR:=$(cd "$(dirname "$0")/../.." && pwd)}/support/e2e.sh"
 
-ldd "$PINTRAVO" | grep -q libasan || fail "$PINTRAVO is not built with AddressSanitizer"
+[[ $(ldd "$PINTRAVO") == *libasan* ]] || fail "$PINTRAVO is not built with AddressSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$TESTS_DIR/support/lsan-suppressions.txt
 export UBSAN_OPTIONS=print_stacktrace=1
