@@ -12,8 +12,8 @@
 #include "application/TaskbarIcon.h"
 #include "graphics/JpegImage.h"
 #include "screen/ScreenSource.h"
+#include "screen/WindowOnScreen.h"
 #include "uAboutBox.h"
-#include "x11/WindowOnScreen.h"
 
 #include <chrono>
 #include <thread>

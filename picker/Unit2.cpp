@@ -32,6 +32,13 @@ void TForm2::showEvent(QShowEvent* event)
         if (QScreen* monitor = platform::screenOfMonitor(platform::screen().primaryMonitor())) {
             setScreen(monitor);
             setGeometry(monitor->geometry());
+            // Where the compositor scales this window on its way to the
+            // screen, the frozen screen is drawn to that scale, so that it
+            // still lies where the screen was.
+            const platform::Bitmap* frozen = Image1->picture().graphic();
+            const QSize covered = platform::monitorOfScreen(monitor).size();
+            Image1->setPictureScale(
+                frozen ? platform::monitorPixelsPerDevicePixel(frozen->size(), covered, monitor->devicePixelRatio()) : 1);
         }
         setWindowState(Qt::WindowFullScreen);
         m_pressedHere = false;

@@ -21,7 +21,7 @@ test_packages=(
   python3-pil imagemagick libjpeg-turbo-progs
   xfce4-clipman
   dpkg-dev desktop-file-utils appstream lintian
-  sway xwayland grim wl-clipboard wayvnc procps
+  sway swaybg xwayland grim wl-clipboard wayvnc procps jq
   dbus-daemon dbus-bin pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
 )
 # Other screenshot tools, measured against Pintravo; no test needs them.

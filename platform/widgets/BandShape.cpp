@@ -35,7 +35,8 @@ QList<QRect> frameStrips(const QRect& r, int pen)
 } // namespace
 
 // One strip of the frame: a widget over the logical pixels that hold it, which
-// mixes exactly the strip's device pixels.
+// mixes exactly the strip's device pixels (the image's pixels, where the image
+// has a picture scale).
 class BandShape::Edge : public QWidget {
 public:
     explicit Edge(QWidget* parent)
@@ -45,12 +46,12 @@ public:
         hide();
     }
 
-    // `strip` in the window's device pixels.
-    void place(const QRect& strip, const QColor& colour)
+    // `strip` in the window's device pixels, `ratio` of them to a logical pixel.
+    void place(const QRect& strip, const QColor& colour, qreal ratio)
     {
         m_strip = strip;
         m_colour = colour;
-        const qreal ratio = devicePixelRatioF();
+        m_ratio = ratio;
         const QPoint parentAt = parentWidget()->mapTo(window(), QPoint(0, 0));
         const int left = int(std::floor(strip.left() / ratio));
         const int top = int(std::floor(strip.top() / ratio));
@@ -65,7 +66,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const qreal ratio = devicePixelRatioF();
+        const qreal ratio = m_ratio;
         QPainter painter(this);
         painter.scale(1 / ratio, 1 / ratio); // device pixels from here on
         // Where Qt paints this widget, which on a scaled display may lie between
@@ -78,6 +79,7 @@ protected:
 private:
     QRect m_strip;
     QColor m_colour;
+    qreal m_ratio = 1;
 };
 
 BandShape::BandShape(QWidget* parent)
@@ -113,7 +115,7 @@ void BandShape::frame(const QRect& rect, ImageControl& image, bool visible)
     const QList<QRect> strips = frameStrips(m_bounds, m_penWidth);
     for (int i = 0; i < m_edges.size(); ++i) {
         if (i < strips.size())
-            m_edges[i]->place(strips[i], m_penColor);
+            m_edges[i]->place(strips[i], m_penColor, image.pixelRatio());
         else
             m_edges[i]->hide();
     }

@@ -35,7 +35,9 @@ public:
 
     // Centre on the virtual desktop at the first showing. With a designed frame
     // size, the window's outer frame gets that size and is what is centred; the
-    // client area is what the frame leaves.
+    // client area is what the frame leaves. A Wayland compositor places a
+    // client's windows itself and tells no client its frame: there the window
+    // asks for the designed frame size as its own and the compositor places it.
     bool desktopCenter() const { return m_desktopCenter; }
     void setDesktopCenter(bool on) { m_desktopCenter = on; }
     QSize designedFrameSize() const { return m_frameSize; }

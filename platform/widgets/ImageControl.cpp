@@ -22,7 +22,15 @@ ImageControl::ImageControl(QWidget* parent)
 
 qreal ImageControl::pixelRatio() const
 {
-    return devicePixelRatioF();
+    return devicePixelRatioF() * m_pictureScale;
+}
+
+void ImageControl::setPictureScale(qreal scale)
+{
+    if (scale == m_pictureScale)
+        return;
+    m_pictureScale = scale;
+    update();
 }
 
 QSize ImageControl::deviceSize() const
@@ -127,6 +135,9 @@ void ImageControl::paintEvent(QPaintEvent* event)
         return;
     const QRectF target((QPointF(first + source.topLeft()) - actual) / ratio, QSizeF(source.size()) / ratio);
     QPainter painter(this);
+    // Only with a picture scale does the picture meet the device pixels
+    // other than one to one.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_pictureScale != 1);
     painter.drawImage(target, bitmap->image(), source);
 }
 

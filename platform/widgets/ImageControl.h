@@ -12,7 +12,8 @@ class QMouseEvent;
 namespace platform {
 
 // An image control: shows its picture unscaled, one picture pixel per device
-// pixel, and reports the mouse in the picture's pixels.
+// pixel (unless given a picture scale), and reports the mouse in the
+// picture's pixels.
 //
 // - autoSize: the control takes the size of every picture with both sides
 //   positive; a picture with a zero side leaves it as it is and draws nothing.
@@ -48,11 +49,21 @@ public:
     void setPopupMenu(QMenu* menu) { m_popupMenu = menu; }
     QMenu* popupMenu() const { return m_popupMenu; }
 
+    // How many picture pixels to draw on one of the window's device pixels:
+    // 1 (unscaled), unless the compositor scales the window's pixels on their
+    // way to the screen (monitorPixelsPerDevicePixel, MonitorScreen.h). A
+    // screen picture is then drawn to that scale, so that it lies where the
+    // screen showed it, and the mouse is still reported in its own pixels.
+    void setPictureScale(qreal scale);
+
     // The control's size in device pixels, and where in its window's device
     // pixels the picture's pixels start. On a scaled display the control may
-    // lie between device pixels; its picture never does.
+    // lie between device pixels; its picture never does. With a picture
+    // scale, "device pixels" here are the picture's pixels.
     QSize deviceSize() const;
     QPoint deviceOrigin() const;
+    // Picture pixels per logical pixel: the device pixel ratio times the
+    // picture scale.
     qreal pixelRatio() const;
 
 signals:
@@ -93,6 +104,7 @@ private:
     QString m_pictureFile;
     bool m_autoSize = false;
     bool m_center = false;
+    qreal m_pictureScale = 1;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cmath>
 
 namespace platform {
 
@@ -9,6 +10,17 @@ QRect monitorOfScreen(const QScreen* screen)
 {
     const QRect logical = screen->geometry();
     return QRect(logical.topLeft(), (QSizeF(logical.size()) * screen->devicePixelRatio()).toSize());
+}
+
+qreal monitorPixelsPerDevicePixel(QSize monitor, QSize device, qreal devicePixelRatio)
+{
+    // Qt's logical size is whole pixels: its device size may be off by the ratio.
+    const int slack = int(std::ceil(devicePixelRatio));
+    const auto near = [slack](int a, int b) { return std::abs(a - b) <= slack; };
+    if (monitor.isEmpty() || device.isEmpty() || (near(monitor.width(), device.width()) && near(monitor.height(), device.height())))
+        return 1;
+    const qreal scale = qreal(monitor.width()) / device.width();
+    return near(monitor.height(), qRound(device.height() * scale)) ? scale : 1;
 }
 
 QScreen* screenOfMonitor(const QRect& monitor)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 class QScreen;
 
@@ -14,5 +15,16 @@ QScreen* screenOfMonitor(const QRect& monitor);
 // A Qt screen's rectangle in the display's own pixels. Qt keeps a screen's
 // top-left corner in the display's pixels and scales only its size.
 QRect monitorOfScreen(const QScreen* screen);
+
+// How many of a monitor's own pixels (`monitor`, its size) lie on one device
+// pixel of a window that Qt draws over the whole of it (`device`, at
+// `devicePixelRatio`). 1 where Qt draws the monitor's pixels one to one (a
+// rounding of Qt's logical size aside), or where the two are not the same
+// area scaled (their sides differ in proportion). Otherwise the compositor
+// scales the window's pixels on their way to the screen: at a fractional
+// output scale, which Qt 6.4 draws at the next whole one (1536 pixels across
+// at 1.5 are 2048 device pixels: 0.75), or for an XWayland window on a scaled
+// output (2 at scale 2).
+qreal monitorPixelsPerDevicePixel(QSize monitor, QSize device, qreal devicePixelRatio);
 
 } // namespace platform

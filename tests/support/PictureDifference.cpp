@@ -22,3 +22,14 @@ QString firstDifference(const platform::Bitmap& seen, const platform::Bitmap& ex
 {
     return firstDifferenceOutside(seen, expected, QRect());
 }
+
+platform::Bitmap withBand(const platform::Bitmap& picture, const QRect& band)
+{
+    QImage pixels = picture.image().convertToFormat(QImage::Format_RGB32);
+    const QRect inner = band.adjusted(2, 2, -2, -2);
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            if (!inner.contains(x, y))
+                pixels.setPixel(x, y, ~(qRgb(0, 0, 255) ^ pixels.pixel(x, y)) | 0xff000000);
+    return platform::Bitmap::adopt(pixels, picture.format());
+}

@@ -12,3 +12,8 @@ QString firstDifference(const platform::Bitmap& seen, const platform::Bitmap& ex
 
 // Like firstDifference, ignoring the pixels of `except`.
 QString firstDifferenceOutside(const platform::Bitmap& seen, const platform::Bitmap& expected, const QRect& except);
+
+// What the screen shows while a selection band frames `band` over `picture`:
+// the picture, with the two pixels along each inside edge of the band mixed
+// NOT(blue XOR pixel).
+platform::Bitmap withBand(const platform::Bitmap& picture, const QRect& band);

@@ -5,10 +5,13 @@
 // for each button press and release "pressed X Y" or "released X Y" (device
 // pixels), so that tests can see the pointer reach a native window.
 //
-//   picture_window [--seed N]
+//   picture_window [--seed N] [--windowed]
 //
 // It runs on whatever platform Qt picks (wayland under a compositor) and
-// draws one picture pixel per device pixel at any integer scale.
+// draws one picture pixel per device pixel at any integer scale. Full screen
+// unless --windowed: then an ordinary window, which a tiling compositor such
+// as sway still gives the whole screen while it is the only one, but which
+// lets other windows float above it.
 #include "TestPictures.h"
 
 #include <QGuiApplication>
@@ -71,6 +74,9 @@ int main(int argc, char** argv)
         seed = arguments[at + 1].toUInt();
     PictureWindow window(seed);
     window.setTitle(QStringLiteral("picture_window"));
-    window.showFullScreen();
+    if (arguments.contains(QStringLiteral("--windowed")))
+        window.show();
+    else
+        window.showFullScreen();
     return application.exec();
 }

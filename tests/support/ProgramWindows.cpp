@@ -5,8 +5,8 @@
 #include "application/Application.h"
 #include "uAboutBox.h"
 
-#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 ProgramWindows::ProgramWindows()
 {
@@ -31,14 +31,23 @@ void ProgramWindows::capture(const std::function<void()>& inPicker)
 {
     static int captures = 0;
     const int thisCapture = ++captures;
-    QTimer::singleShot(0, [inPicker, thisCapture] {
-        if (QTest::qWaitForWindowExposed(Form2))
-            inPicker();
+    // The picker is looked for now and then rather than waited for: the
+    // capture may handle events of its own before it shows the picker (on
+    // Wayland, while the main window leaves the screen), and a wait begun
+    // then would hold the capture up.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QWindow* shown = Form2 && Form2->isVisible() ? Form2->windowHandle() : nullptr;
+        if (!shown || !shown->isExposed())
+            return;
+        poll.stop();
+        inPicker();
         // A safety net: a picker nobody ends would hang the test.
         QTimer::singleShot(5000, [thisCapture] {
             if (thisCapture == captures && Form2 && Form2->isVisible())
                 Form2->close();
         });
     });
+    poll.start(10);
     Form1->SpeedButton1->click();
 }

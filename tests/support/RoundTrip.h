@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QGuiApplication>
+#include "x11/QtConnection.h"
+
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -9,8 +10,6 @@
 // what the program drew. Does nothing off X11.
 inline void syncWithDisplay()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (connection)
+    if (xcb_connection_t* connection = platform::qtXcbConnection())
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }

@@ -14,9 +14,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+source "$TESTS_DIR/support/e2e-steps.sh"
 
-check() { "$PYTHON" "$TESTS_DIR/support/picture_check.py" "$@"; }
-fail() { echo "$name: $*" >&2; exit 1; }
 shot() { import -window root "$1"; }
 normal() { xprop -id "$1" WM_STATE | grep -q 'window state: Normal'; }
 visible_named() { xdotool search --onlyvisible --name "^$1\$"; }
@@ -27,7 +26,6 @@ client_origin() { # absolute X Y of a window's client area
 message_box() { visible_named "$PINTRAVO_TITLE" | grep -vx "$main"; }
 no_message_box() { ! message_box; }
 picker_gone() { ! visible_named "捕捉屏幕画面"; }
-program_ended() { ! kill -0 "$program" 2>/dev/null; }
 
 # Whether the program's clipboard keeper (a copy of the program serving the
 # copied picture after the program ended) runs on this X server; other tests
@@ -90,15 +88,4 @@ answer_box() {
   box=$(message_box | head -1)
   xdotool windowactivate --sync "$box" key Return
   wait_until 10 no_message_box || fail "the message box did not close"
-}
-
-# exit_program [LIMIT]: the exit button ends the program within LIMIT seconds (5).
-exit_program() {
-  local limit=${1:-5}
-  click_button 5
-  wait_until "$limit" program_ended || fail "the program did not end within $limit s of the exit button"
-  local status=0
-  wait "$program" || status=$?
-  program=
-  [[ $status == 0 ]] || fail "the program ended with status $status"
 }

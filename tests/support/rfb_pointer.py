@@ -5,9 +5,12 @@ enough RFB (version 3.8, no security) to send pointer events.
   rfb_pointer.py SOCKET move X Y
   rfb_pointer.py SOCKET click X Y [BUTTON]
   rfb_pointer.py SOCKET drag X1 Y1 X2 Y2 [BUTTON]
+  rfb_pointer.py SOCKET key KEYSYM
 
 Positions are the output's device pixels; BUTTON is 1 (left, the default),
-2 (middle) or 3 (right). Returns once wayvnc has handled every event sent.
+2 (middle) or 3 (right). KEYSYM is an X keysym in hex (ff0d: Return), pressed
+and released on wayvnc's virtual keyboard. Returns once wayvnc has handled
+every event sent.
 """
 import socket
 import struct
@@ -54,6 +57,11 @@ def pointer(connection, mask, x, y):
     connection.sendall(struct.pack(">BBHH", 5, mask, x, y))
 
 
+def key(connection, keysym):
+    for down in (1, 0):
+        connection.sendall(struct.pack(">BBxxI", 4, down, keysym))
+
+
 def settle(connection, bytes_per_pixel):
     """Waits until the server has handled every message before this one: it
     answers a full update request in order, after them."""
@@ -71,11 +79,14 @@ def settle(connection, bytes_per_pixel):
 
 
 def main(argv):
-    if len(argv) < 5:
+    if len(argv) < 4:
         raise SystemExit(__doc__)
-    path, command, numbers = argv[1], argv[2], [int(v) for v in argv[3:]]
+    path, command = argv[1], argv[2]
+    numbers = [int(v, 16 if command == "key" else 10) for v in argv[3:]]
     connection, _, _, bytes_per_pixel = open_session(path)
-    if command == "move":
+    if command == "key":
+        key(connection, numbers[0])
+    elif command == "move":
         pointer(connection, 0, *numbers[:2])
     elif command == "click":
         x, y = numbers[:2]

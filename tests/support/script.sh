@@ -1,7 +1,8 @@
-# The one idiom of the scripts that drive the program on X (tests/e2e/*.sh,
+# The one idiom of the scripts that drive the program (tests/e2e/*.sh,
 # bench/memory.sh): each sources this first, then
 #
 #   on_own_xvfb [with-xvfb.sh options] -- "$@"   run on an X server of its own
+#   on_own_sway [with-sway.sh options] -- "$@"   or under a Wayland compositor of its own
 #   wait_until SECONDS COMMAND...                wait for something to happen
 #
 # and reads the maker's values (PINTRAVO_TITLE, PINTRAVO_MAKER_URL, …) from
@@ -9,6 +10,7 @@
 
 TESTS_DIR=${TESTS_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 WITH_XVFB=${WITH_XVFB:-$TESTS_DIR/support/with-xvfb.sh}
+WITH_SWAY=${WITH_SWAY:-$TESTS_DIR/support/with-sway.sh}
 MAKER_VALUES=${MAKER_VALUES:-$TESTS_DIR/../build/resources/maker-values.sh}
 if [[ -r "$MAKER_VALUES" ]]; then
   source "$MAKER_VALUES"
@@ -17,12 +19,24 @@ fi
 # on_own_xvfb [OPTIONS...] -- ARGS...: unless the calling script already runs
 # on a server started for it, starts a fresh Xvfb (with-xvfb.sh OPTIONS: screen,
 # window manager, tray) and runs the script again there with ARGS.
-on_own_xvfb() {
-  [[ -n "${ON_OWN_XVFB:-}" ]] && return 0
+on_own_xvfb() { run_again_under "$WITH_XVFB" ON_OWN_XVFB "$@"; }
+
+# on_own_sway [OPTIONS...] -- ARGS...: the same under a headless sway of its
+# own (with-sway.sh OPTIONS: output, scale, pointer, bus, portal, XWayland).
+on_own_sway() { run_again_under "$WITH_SWAY" ON_OWN_SWAY "$@"; }
+
+# run_again_under WRAPPER MARK [OPTIONS...] -- ARGS...: runs the script again
+# under WRAPPER OPTIONS, with the variable MARK set so that it does not start
+# another; returns at once when MARK is set.
+run_again_under() {
+  local wrapper=$1 mark=$2
+  shift 2
+  [[ -n "${!mark:-}" ]] && return 0
   local options=()
   while [[ $# -gt 0 && "$1" != -- ]]; do options+=("$1"); shift; done
   [[ $# -gt 0 ]] && shift
-  ON_OWN_XVFB=1 exec "$WITH_XVFB" "${options[@]}" -- "$0" "$@"
+  export "$mark=1"
+  exec "$wrapper" "${options[@]}" -- "$0" "$@"
 }
 
 # wait_until SECONDS COMMAND...: runs COMMAND (its output dropped) every

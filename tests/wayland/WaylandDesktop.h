@@ -49,10 +49,14 @@ inline QImage grimShot()
 }
 
 // picture_window (its path in $PICTURE_WINDOW) on the Wayland platform, full
-// screen, showing knownPicture(screen size, seed) once `shown` says so.
+// screen (or an ordinary window, which sway gives the whole screen while it
+// is alone, and which lets others float above it), showing
+// knownPicture(screen size, seed) once `shown` says so.
 class PictureWindowProcess {
 public:
-    explicit PictureWindowProcess(uint32_t seed)
+    enum Kind { FullScreen, Windowed };
+
+    explicit PictureWindowProcess(uint32_t seed, Kind kind = FullScreen)
         : m_seed(seed)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -60,7 +64,10 @@ public:
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { m_output += m_process.readAllStandardOutput(); });
-        m_process.start(qEnvironmentVariable("PICTURE_WINDOW"), {QStringLiteral("--seed"), QString::number(seed)});
+        QStringList arguments = {QStringLiteral("--seed"), QString::number(seed)};
+        if (kind == Windowed)
+            arguments.append(QStringLiteral("--windowed"));
+        m_process.start(qEnvironmentVariable("PICTURE_WINDOW"), arguments);
     }
     ~PictureWindowProcess()
     {

@@ -95,8 +95,11 @@ protected:
 
     QString path(const QString& name) const { return folder.filePath(name); }
 
-    ProgramWindows windows;
+    // The folder is made before the windows: a file dialog lists its
+    // parent as it is built, and a folder made after that listing is taken
+    // out of the dialog's file list again when the listing arrives.
     QTemporaryDir folder;
+    ProgramWindows windows;
     ModalWatcher watcher;
     std::function<void(SavePictureDialog*)> inDialog;
     int dialogsShown = 0;

@@ -8,7 +8,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "XProbe.h"
-#include "x11/WindowOnScreen.h"
+#include "screen/WindowOnScreen.h"
 #include "x11/XcbScreen.h"
 
 #include <QTest>

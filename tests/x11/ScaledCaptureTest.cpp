@@ -18,19 +18,6 @@ namespace {
 
 using platform::Bitmap;
 
-// What the screen shows while a band frames `band`: the picture, with the two
-// pixels along each inside edge mixed NOT(blue XOR pixel).
-Bitmap withBand(const Bitmap& picture, const QRect& band)
-{
-    QImage pixels = picture.image().convertToFormat(QImage::Format_RGB32);
-    const QRect inner = band.adjusted(2, 2, -2, -2);
-    for (int y = band.top(); y <= band.bottom(); ++y)
-        for (int x = band.left(); x <= band.right(); ++x)
-            if (!inner.contains(x, y))
-                pixels.setPixel(x, y, ~(qRgb(0, 0, 255) ^ pixels.pixel(x, y)) | 0xff000000);
-    return Bitmap::adopt(pixels, picture.format());
-}
-
 // The screen after Qt has painted and handed its pixels to the server.
 Bitmap screenNow(platform::XcbScreen& display, const QRect& rect)
 {

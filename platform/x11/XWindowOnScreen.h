@@ -9,9 +9,9 @@ namespace platform {
 // The X windows through which a top-level window shows on the screen: the
 // window itself and the frame a window manager has put around it, as they are
 // when this is made. Off X11, or for a window never shown, there are none.
-class WindowOnScreen {
+class XWindowOnScreen {
 public:
-    explicit WindowOnScreen(const QWidget* window);
+    explicit XWindowOnScreen(const QWidget* window);
 
     // After the window has been hidden: returns once neither the window nor its
     // frame is viewable any more (the server no longer draws them), or the frame

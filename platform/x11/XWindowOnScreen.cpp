@@ -1,4 +1,4 @@
-#include "WindowOnScreen.h"
+#include "XWindowOnScreen.h"
 
 #include "FrameWalk.h"
 #include "QtConnection.h"
@@ -25,7 +25,7 @@ bool isViewable(xcb_connection_t* c, xcb_window_t window)
 
 } // namespace
 
-WindowOnScreen::WindowOnScreen(const QWidget* window)
+XWindowOnScreen::XWindowOnScreen(const QWidget* window)
 {
     xcb_connection_t* c = qtXcbConnection();
     if (!c || !window || !window->internalWinId())
@@ -35,7 +35,7 @@ WindowOnScreen::WindowOnScreen(const QWidget* window)
     m_frame = frame ? frame->frame : m_window;
 }
 
-void WindowOnScreen::waitUntilOffScreen(int timeoutMs) const
+void XWindowOnScreen::waitUntilOffScreen(int timeoutMs) const
 {
     xcb_connection_t* c = qtXcbConnection();
     if (!c || !m_window)
