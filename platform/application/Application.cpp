@@ -6,6 +6,7 @@
 #include "core/ErrorText.h"
 #include "core/PixelFormat.h"
 #include "screen/ScreenSource.h"
+#include "wayland/CommitAfterConfigure.h"
 #include "widgets/Form.h"
 
 #include <QApplication>
@@ -133,6 +134,8 @@ void Application::Initialize(const ProgramInfo& program)
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir->path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir->path());
     }
+
+    CommitAfterConfigure::installWhereNeeded(m_qt.get());
 
     // Qt cannot paint on a display of 256 colours or fewer: every window
     // would stay blank.
