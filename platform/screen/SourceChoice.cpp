@@ -1,5 +1,6 @@
 #include "SourceChoice.h"
 
+#include "Texts.h"
 #include "core/PlatformError.h"
 
 namespace platform {
@@ -13,9 +14,7 @@ SourceKind chooseSourceKind(const QString& forced, const QString& qtPlatform, bo
             return SourceKind::Screencopy;
         if (forced == QLatin1String("portal"))
             return SourceKind::Portal;
-        throw PlatformError(QStringLiteral("环境变量 PINTRAVO_SCREEN_SOURCE 的值“%1”无法识别，应为 x11、screencopy 或 portal。"
-                                           "(PINTRAVO_SCREEN_SOURCE must be x11, screencopy or portal)")
-                                .arg(forced));
+        throw PlatformError(texts::unknownScreenSource(forced));
     }
     if (qtPlatform.startsWith(QLatin1String("wayland")))
         return SourceKind::Wayland;

@@ -1,6 +1,7 @@
 #include "MemfdPool.h"
 
 #include "core/PlatformError.h"
+#include "core/Texts.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,8 +20,8 @@ struct Lease {
 
 PlatformError outOfMemory(const char* call)
 {
-    return PlatformError(QStringLiteral("系统资源不足，无法截取屏幕。(%1: %2)")
-                             .arg(QLatin1String(call), QString::fromLocal8Bit(std::strerror(errno))));
+    return PlatformError(texts::outOfSystemResources(
+        QStringLiteral("%1: %2").arg(QLatin1String(call), QString::fromLocal8Bit(std::strerror(errno)))));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "PortalPicture.h"
 #include "PortalRequest.h"
 #include "ScreencopyScreen.h"
+#include "Texts.h"
 #include "WaylandDisplay.h"
 
 #include <QFile>
@@ -19,16 +20,16 @@ PlatformError portalError(const PortalAnswer& answer)
     QString text;
     switch (answer.outcome) {
     case PortalAnswer::Refused:
-        text = QStringLiteral("桌面拒绝了截屏请求，屏幕没有截取。");
+        text = texts::portalRefused();
         break;
     case PortalAnswer::NoPortal:
-        text = QStringLiteral("此桌面没有提供截屏服务（xdg-desktop-portal），屏幕无法截取。");
+        text = texts::noPortal();
         break;
     case PortalAnswer::TimedOut:
-        text = QStringLiteral("桌面的截屏服务没有及时回应，屏幕没有截取。");
+        text = texts::portalTimedOut();
         break;
     default:
-        text = QStringLiteral("桌面的截屏服务未能截取屏幕。");
+        text = texts::portalFailed();
         break;
     }
     return PlatformError(text + QStringLiteral("(Screenshot portal: %1)").arg(answer.detail));

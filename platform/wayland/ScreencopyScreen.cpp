@@ -3,6 +3,7 @@
 #include "FrameBuffer.h"
 #include "FramePixels.h"
 #include "MemfdPool.h"
+#include "Texts.h"
 #include "WaylandDisplay.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
@@ -56,7 +57,7 @@ const zwlr_screencopy_frame_v1_listener frameListener = {
 
 PlatformError copyFailed(const QString& detail)
 {
-    return PlatformError(QStringLiteral("桌面的 Wayland 合成器未能复制屏幕画面。(%1)").arg(detail));
+    return PlatformError(texts::screenCopyFailed(detail));
 }
 
 } // namespace
@@ -77,7 +78,7 @@ ScreencopyScreen::ScreencopyScreen(const char* socket)
     , m_frameBuffer(std::make_unique<FrameBuffer>())
 {
     if (!m_display->screencopy() || !m_display->shm())
-        throw PlatformError(QStringLiteral("此桌面的合成器不提供屏幕复制，无法用它截取屏幕。(no zwlr_screencopy_manager_v1)"));
+        throw PlatformError(texts::noScreenCopy());
 }
 
 ScreencopyScreen::~ScreencopyScreen() = default;
@@ -104,7 +105,7 @@ Bitmap ScreencopyScreen::grabPrimaryMonitor()
 {
     const int index = primaryIndex();
     if (index < 0)
-        throw PlatformError(QStringLiteral("找不到可以截取的显示器。(the compositor lists no wl_output)"));
+        throw PlatformError(texts::noOutputToCopy());
     return copyOutput(index);
 }
 
@@ -122,7 +123,7 @@ Bitmap ScreencopyScreen::grab(const QRect& rect)
     if (index < 0)
         index = primaryIndex();
     if (index < 0)
-        throw PlatformError(QStringLiteral("找不到可以截取的显示器。(the compositor lists no wl_output)"));
+        throw PlatformError(texts::noOutputToCopy());
     const QRect output = deviceRect(outputs[index]);
     const QRect part = rect.intersected(output);
     if (part.isEmpty())

@@ -1,5 +1,6 @@
 #include "WaylandDisplay.h"
 
+#include "Texts.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
@@ -89,8 +90,9 @@ WaylandDisplay::WaylandDisplay(const char* socket)
     m_display = wl_display_connect(socket);
     if (!m_display) {
         const QString detail = QString::fromLocal8Bit(std::strerror(errno));
-        throw PlatformError(QStringLiteral("无法连接到桌面的 Wayland 合成器，屏幕无法截取。(wl_display_connect %1: %2)")
-                                .arg(QString::fromLocal8Bit(socket ? socket : qgetenv("WAYLAND_DISPLAY").constData()), detail));
+        throw PlatformError(texts::cannotReachCompositor(
+            QStringLiteral("wl_display_connect %1: %2")
+                .arg(QString::fromLocal8Bit(socket ? socket : qgetenv("WAYLAND_DISPLAY").constData()), detail)));
     }
     m_registry = wl_display_get_registry(m_display);
     wl_registry_add_listener(m_registry, &registryListener, this);
@@ -217,7 +219,7 @@ PlatformError WaylandDisplay::connectionLost() const
         const uint32_t code = wl_display_get_protocol_error(m_display, &interface, &id);
         detail = QStringLiteral("protocol error %1 on %2").arg(code).arg(QLatin1String(interface ? interface->name : "?"));
     }
-    return PlatformError(QStringLiteral("与桌面 Wayland 合成器的连接已断开，屏幕无法截取。(%1)").arg(detail));
+    return PlatformError(texts::compositorConnectionLost(detail));
 }
 
 void WaylandDisplay::dispatchUntil(const std::function<bool()>& done, std::chrono::milliseconds limit, const QString& waitingFor)
@@ -242,9 +244,7 @@ void WaylandDisplay::dispatchUntil(const std::function<bool()>& done, std::chron
             wl_display_cancel_read(m_display);
             if (ready < 0 && errno == EINTR)
                 continue;
-            throw PlatformError(QStringLiteral("桌面的 Wayland 合成器在 %1 秒内没有回应，屏幕无法截取。(waiting for %2)")
-                                    .arg(limit.count() / 1000.0)
-                                    .arg(waitingFor));
+            throw PlatformError(texts::compositorSilent(limit.count() / 1000.0, waitingFor));
         }
         if (wl_display_read_events(m_display) < 0 || wl_display_dispatch_pending(m_display) < 0)
             throw connectionLost();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// The texts this folder's failures carry, in one place: what went wrong in
+// the interface's language, the technical detail after it in brackets.
+namespace platform::texts {
+
+inline QString portalRefused() { return QStringLiteral("桌面拒绝了截屏请求，屏幕没有截取。"); }
+inline QString noPortal() { return QStringLiteral("此桌面没有提供截屏服务（xdg-desktop-portal），屏幕无法截取。"); }
+inline QString portalTimedOut() { return QStringLiteral("桌面的截屏服务没有及时回应，屏幕没有截取。"); }
+inline QString portalFailed() { return QStringLiteral("桌面的截屏服务未能截取屏幕。"); }
+
+inline QString cannotReachCompositor(const QString& detail)
+{
+    return QStringLiteral("无法连接到桌面的 Wayland 合成器，屏幕无法截取。(%1)").arg(detail);
+}
+inline QString compositorConnectionLost(const QString& detail)
+{
+    return QStringLiteral("与桌面 Wayland 合成器的连接已断开，屏幕无法截取。(%1)").arg(detail);
+}
+// `seconds`: how long the program waited; `waitingFor`: for what.
+inline QString compositorSilent(double seconds, const QString& waitingFor)
+{
+    return QStringLiteral("桌面的 Wayland 合成器在 %1 秒内没有回应，屏幕无法截取。(waiting for %2)").arg(seconds).arg(waitingFor);
+}
+inline QString screenCopyFailed(const QString& detail)
+{
+    return QStringLiteral("桌面的 Wayland 合成器未能复制屏幕画面。(%1)").arg(detail);
+}
+inline QString noScreenCopy()
+{
+    return QStringLiteral("此桌面的合成器不提供屏幕复制，无法用它截取屏幕。(no zwlr_screencopy_manager_v1)");
+}
+inline QString noOutputToCopy()
+{
+    return QStringLiteral("找不到可以截取的显示器。(the compositor lists no wl_output)");
+}
+
+} // namespace platform::texts
