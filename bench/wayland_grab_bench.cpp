@@ -34,7 +34,7 @@ bool onWayland(benchmark::State& state)
 {
     if (std::getenv("WAYLAND_DISPLAY"))
         return true;
-    state.SkipWithError("needs a Wayland compositor (bench/wayland.sh starts one)");
+    state.SkipWithError("needs a Wayland compositor (bench/capture.sh starts one)");
     return false;
 }
 
@@ -224,18 +224,27 @@ void WaylandGrab_Screencopy(benchmark::State& state)
         return;
     }
     double bareSeconds = 0, grimSeconds = 0, grabSeconds = 0;
+    std::string failed; // reported after the loop, as in WaylandGrab_Portal
     for (auto _ : state) {
         pastTheLastDraw();
         bareSeconds += secondsOf([&] { bare.read(); });
         pastTheLastDraw();
         grimSeconds += secondsOf([&] { runs(grim); });
         pastTheLastDraw();
-        const double grab = secondsOf([&] { grabbed = screen.grabPrimaryMonitor().size(); });
+        const double grab = secondsOf([&] {
+            try {
+                grabbed = screen.grabPrimaryMonitor().size();
+            } catch (const std::exception& failure) {
+                failed = failure.what();
+            }
+        });
         grabSeconds += grab;
         state.SetIterationTime(grab);
     }
     std::filesystem::remove(file);
-    if (grabbed != bare.size())
+    if (!failed.empty())
+        state.SkipWithError(failed.c_str());
+    else if (grabbed != bare.size())
         state.SkipWithError("the grab is not the output's size");
     state.counters["bare_ms"] = benchmark::Counter(bareSeconds * 1000, benchmark::Counter::kAvgIterations);
     state.counters["x_bare"] = grabSeconds / bareSeconds;
@@ -253,19 +262,26 @@ void WaylandGrab_Portal(benchmark::State& state)
     if (!onWayland(state))
         return;
     if (!QDBusConnection::sessionBus().isConnected()) {
-        state.SkipWithError("needs a session bus with the desktop portal (bench/wayland.sh starts one)");
+        state.SkipWithError("needs a session bus with the desktop portal (bench/capture.sh starts one)");
         return;
     }
     platform::PortalScreen screen;
     QSize grabbed;
-    try {
-        grabbed = screen.grabPrimaryMonitor().size();
-        for (auto _ : state)
+    // A failure is reported once the loop is over: every repetition must
+    // run its whole count for the library to sum them up.
+    std::string failed;
+    const auto grab = [&] {
+        try {
             grabbed = screen.grabPrimaryMonitor().size();
-    } catch (const std::exception& failure) {
-        state.SkipWithError(failure.what());
-        return;
-    }
+        } catch (const std::exception& failure) {
+            failed = failure.what();
+        }
+    };
+    grab();
+    for (auto _ : state)
+        grab();
+    if (!failed.empty())
+        state.SkipWithError(failed.c_str());
     state.SetLabel(sizeLabel(grabbed).toStdString());
 }
 
