@@ -44,7 +44,7 @@ trap 'exit 130' INT TERM
 log() { echo "check-package: $*"; }
 
 log "release build in $work/build"
-cmake -S . -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINTRAVO_TESTS=OFF -DPINTRAVO_BENCH=OFF >/dev/null
+cmake -S . -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPINTRAVO_BENCH=OFF >/dev/null
 cmake --build "$work/build" -j "$(nproc)" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 (cd "$work/build" && cpack >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
 deb=$(ls "$work"/build/pintravo_*.deb)
