@@ -24,6 +24,7 @@ if [[ -z "${PACKAGE_CHECK_INSIDE:-}" ]]; then
 fi
 name="package check ($label)"
 source "$TESTS_DIR/support/e2e.sh"
+source "$scripts/checks.sh"
 
 # A desktop session's buses: the session bus, and on it the accessibility bus
 # launcher, whose bus socket is made in RUNTIME so that the program in ROOT
@@ -93,48 +94,12 @@ xdotool key Return
 until_true "$saved was not written" test -s "$root$saved"
 until_true "the save dialog did not close" active_is_main
 
-# The file decodes to what libjpeg makes of the captured region at the
-# program's settings (quality 90, float DCT, baseline, as tests/e2e/save.sh
-# checks byte for byte): the same pixels, or nearly where this machine's
-# libjpeg build differs from the root's.
-"$PYTHON" -c 'import sys; from PIL import Image
-Image.open(sys.argv[1]).crop((100, 120, 300, 250)).save(sys.argv[2])' "$work/background.png" "$work/region.ppm"
-cjpeg -quality 90 -dct float -baseline -outfile "$work/region.jpg" "$work/region.ppm"
-"$PYTHON" - "$root$saved" "$work/region.jpg" <<'EOF' || fail "the JPEG file does not decode to the captured region"
-import sys
-from PIL import Image, ImageChops, ImageStat
+saved_jpeg_is_region "$root$saved" "$work/background.png" 100 120 300 250
 
-saved, expected = Image.open(sys.argv[1]), Image.open(sys.argv[2])
-if saved.format != "JPEG" or saved.size != expected.size:
-    sys.exit(f"{saved.format} picture of {saved.size}, expected a JPEG picture of {expected.size}")
-difference = ImageChops.difference(saved.convert("RGB"), expected.convert("RGB"))
-mean = sum(ImageStat.Stat(difference).mean) / 3
-largest = max(high for _, high in difference.getextrema())
-print(f"decoded {saved.size[0]} x {saved.size[1]}: mean difference {mean:.3f}, largest {largest}, from the region's own encoding")
-if mean > 1 or largest > 8:
-    sys.exit("the pixels differ")
-EOF
-
-# What the running program loaded: its mapped libraries, plugins, fonts and
-# translations, by package. dpkg knows the files of some packages under /lib,
-# which ROOT merges into /usr/lib. Every entry of Depends must have been loaded.
-owner() { chroot "$root" dpkg -S "$1" 2>/dev/null || chroot "$root" dpkg -S "${1#/usr}" 2>/dev/null; }
-packages=$(awk '$6 ~ /^\// {print $6}' "/proc/$program/maps" | sort -u | sed "s|^$root||" |
-  while read -r file; do if [[ -f "$root$file" ]]; then owner "$file" || true; fi; done |
-  cut -d: -f1 | tr ',' '\n' | sed 's/ //g' | sort -u)
+# What the running program loaded, by package: every entry of Depends.
+packages=$(loaded_packages)
 echo "$name: the program loaded files of: $(paste -sd ' ' <<<"$packages")"
-depends=$(chroot "$root" dpkg-query -W -f='${Depends}' pintravo)
-IFS=',' read -ra entries <<<"$depends"
-for entry in "${entries[@]}"; do
-  found=
-  for alternative in ${entry//|/ }; do
-    [[ "$alternative" == \(* || "$alternative" == *\) || "$alternative" == [\<\>=]* ]] && continue
-    grep -qx "$alternative" <<<"$packages" && found=$alternative
-  done
-  # Qt's Wayland platform is loaded in a Wayland session only.
-  [[ -z "$found" && "$entry" == *qt6-wayland* ]] && { echo "$name: not loaded on X11: ${entry# } (for Wayland sessions)"; continue; }
-  [[ -n "$found" ]] || fail "the dependency \"${entry# }\" was not loaded"
-done
+every_dependency_loaded "$packages" qt6-wayland "on X11; for Wayland sessions"
 echo "$name: every other dependency was loaded"
 
 # A fault of the program's save dialog, not of the package: once the saved
