@@ -3,6 +3,13 @@
 # end-to-end helper, whose `fail`, `name`, `work` and `program` (the running
 # program's process id) they use; ROOT is in `root`.
 
+# show_program_output STATUS: after a failure (STATUS not 0), what the program
+# wrote to PROGRAM_LOG, for the report.
+show_program_output() {
+  [[ $1 -ne 0 && -s "${PROGRAM_LOG:-}" ]] && { echo "$name: the program's output:"; cat "$PROGRAM_LOG"; } >&2
+  return 0
+}
+
 # saved_jpeg_is_region SAVED BACKGROUND X1 Y1 X2 Y2: the file SAVED decodes to
 # what libjpeg makes of BACKGROUND's region from X1,Y1 to X2,Y2 at the
 # program's settings (quality 90, float DCT, baseline, as tests/e2e/save.sh

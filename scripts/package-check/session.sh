@@ -29,6 +29,7 @@ source "$scripts/checks.sh"
 # so the session bus is reachable from ROOT as well.
 session_pids=()
 stop_session() {
+  show_program_output $?
   cleanup # e2e.sh's: the program and its scratch folder
   for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
 }
@@ -53,7 +54,9 @@ exec chroot "$root" env -i HOME=/root LANG=C.UTF-8 PATH=/usr/bin:/bin DISPLAY="$
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 /usr/bin/pintravo "\$@"
 EOF
 chmod +x "$work/pintravo"
-export PINTRAVO=$work/pintravo
+# Its output goes to a file of its own: e2e.sh would open /dev/stderr afresh,
+# which empties the caller's log when that is a file.
+export PINTRAVO=$work/pintravo PROGRAM_LOG=$work/program.log
 
 show_background
 start_program

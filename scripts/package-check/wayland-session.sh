@@ -31,8 +31,7 @@ source "$scripts/checks.sh"
 socket=$runtime/wayland-1
 touch "$root$socket"
 stop_session() {
-  local status=$?
-  [[ $status -ne 0 && -s "$work/program.log" ]] && { echo "$name: the program's output:"; cat "$work/program.log"; } >&2
+  show_program_output $?
   cleanup # e2e-wayland.sh's: the program, the wallpaper and the scratch folder
   umount "$root$socket" 2>/dev/null
   rm -f "$root$socket"
