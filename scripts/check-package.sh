@@ -3,8 +3,9 @@
 # build, runs lintian on it, builds a clean Debian 12 root with debootstrap
 # from this machine's configured Debian mirror, and installs the package into
 # two fresh copies of that root, once with and once without recommended
-# packages. In each, the installed program runs on Xvfb
-# (scripts/package-check/session.sh tells what is checked).
+# packages. In each, the installed program runs on Xvfb and then under a
+# headless sway (scripts/package-check/session.sh and wayland-session.sh tell
+# what is checked).
 #
 # Needs root, the network to the Debian mirror and several minutes; it is not
 # part of scripts/test.sh. Run it whenever the packaging changes. Everything
@@ -44,10 +45,13 @@ trap 'exit 130' INT TERM
 log() { echo "check-package: $*"; }
 
 log "release build in $work/build"
-cmake -S . -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINTRAVO_TESTS=OFF -DPINTRAVO_BENCH=OFF >/dev/null
+cmake -S . -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPINTRAVO_BENCH=OFF >/dev/null
 cmake --build "$work/build" -j "$(nproc)" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 (cd "$work/build" && cpack >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
 deb=$(ls "$work"/build/pintravo_*.deb)
+# The sessions' scripts read the maker's values (the window title) of the build
+# they check.
+export MAKER_VALUES=$work/build/resources/maker-values.sh
 log "$(basename "$deb"): Depends: $(dpkg-deb -f "$deb" Depends)"
 log "$(basename "$deb"): Recommends: $(dpkg-deb -f "$deb" Recommends)"
 # Errors and warnings fail; the informational tags are shown.
@@ -91,13 +95,15 @@ for mode in with without; do
       log "installed: $recommended" || log "not installed: $recommended"
   done
 
-  # The accessibility bus's socket folder, at the same path inside the root.
+  # The session's runtime folder (the accessibility bus's socket on X, the
+  # compositor's under Wayland), at the same path inside the root.
   runtime=$work/runtime-$mode
   mkdir -m 700 "$runtime"
   mkdir -p "$root$runtime"
   mount --bind "$runtime" "$root$runtime"
 
   scripts/package-check/session.sh "$root" "$runtime" "$mode recommended packages"
+  scripts/package-check/wayland-session.sh "$root" "$runtime" "$mode recommended packages"
   umount -R "$root$runtime" "$root/proc" "$root/sys" "$root/dev"
   rm -rf "$root"
 done
