@@ -137,16 +137,5 @@ for entry in "${entries[@]}"; do
 done
 echo "$name: every other dependency was loaded"
 
-# A fault of the program's save dialog, not of the package: once the saved
-# file shows in its folder, the dialog's name completion pops up where the name
-# box was, after the dialog has closed, and takes the next click. Said and
-# closed here, so that the exit button gets its click.
-popup() { xdotool search --onlyvisible --classname '^pintravo$' | grep -vx "$main"; }
-for _ in $(seq 50); do popup >/dev/null 2>&1 && break; sleep 0.1; done
-if popup >/dev/null 2>&1; then
-  echo "$name: note: the save dialog's name completion stayed on screen after the dialog closed; closed with Escape"
-  xdotool key Escape
-  until_true "the name completion did not close" bash -c "! { xdotool search --onlyvisible --classname '^pintravo\$' | grep -vx $main; }"
-fi
 exit_program
 echo "$name: passed"
