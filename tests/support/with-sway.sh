@@ -10,7 +10,7 @@
 #   --portal       the bus, pipewire and the desktop portal with its wlr and gtk
 #                  backends, which answers org.freedesktop.portal.Screenshot
 #   --tray         the bus and swaybar at the top of the output, as the tray
-#                  host (its StatusNotifierWatcher on the bus)
+#                  host (its StatusNotifierWatcher on the bus); $SWAYBAR_PID
 #   --vnc          wayvnc on a UNIX socket ($WAYVNC_SOCKET): a virtual pointer
 #                  and keyboard, driven with tests/support/rfb_pointer.py
 #   --xwayland     XWayland, as $DISPLAY, open to this user
@@ -156,6 +156,7 @@ fi
 
 if [[ $tray == 1 ]]; then
   swaybar -b bar-0 >"$work/swaybar.log" 2>&1 &
+  export SWAYBAR_PID=$!
   pids+=($!)
   wait_for "swaybar's tray" dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.GetNameOwner string:org.kde.StatusNotifierWatcher || exit 1
