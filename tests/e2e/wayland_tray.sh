@@ -3,8 +3,8 @@
 # host, Qt on its Wayland platform, the icon a StatusNotifierItem): the icon is
 # registered with the title as its tip; "最小化显示" in the picture's menu
 # hides the window to the tray, a left click on the icon brings it back; the
-# tray menu opens on a right click and "显示主窗口" picked there brings the
-# window back; and with the window in the tray, the window comes back when
+# tray menu opens on a right click, with the entries enabled as in the tray,
+# and "显示主窗口" picked there brings the window back; and with the window in the tray, the window comes back when
 # the tray host ends.
 set -euo pipefail
 
@@ -90,6 +90,20 @@ hide_with_picture_menu
 input click "$icon_x" "$icon_y" 3
 wait_until 10 menu_shown || fail "a right click on the tray icon opened no menu"
 read -r mx my mw mh < <(menu_window)
+# In the tray, "显示主窗口" and the site's entry are enabled, "最小化显示" is not:
+# an enabled entry's caption is drawn dark, a disabled one greyed.
+wait_until 10 light_at $((mx + 8)) $((my + mh / 2)) || fail "the tray menu is not drawn"
+shot "$work/menu.png"
+states=$("$PYTHON" - "$work/menu.png" "$mx" "$my" "$mw" "$mh" <<'PY'
+import sys
+from PIL import Image
+path, x, y, w, h = sys.argv[1], *map(int, sys.argv[2:])
+shot = Image.open(path).convert("L")
+bands = (shot.crop((x + 4, y + h * n // 3 + 2, x + w - 4, y + h * (n + 1) // 3 - 2)) for n in range(3))
+print(" ".join("on" if min(band.getdata()) < 90 else "off" for band in bands))
+PY
+)
+[[ "$states" == "on off on" ]] || fail "the tray menu's entries are \"$states\" in the tray, not \"on off on\""
 pick $((mx + mw / 2)) $((my + mh / 6)) # its first entry, "显示主窗口"
 wait_until 10 main_window_shown || fail "\"显示主窗口\" in the tray menu did not bring the main window back"
 wait_until 10 menu_gone || fail "the tray menu stayed open"
