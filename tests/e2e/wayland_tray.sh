@@ -13,12 +13,21 @@ source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/e2e-wayland.sh"
 
 start_program
 
-# The icon as the host knows it: the watcher lists it, its tip is the title.
-items=$(busctl --user --json=short get-property org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
-  org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems | jq -r '.data[]')
+# property SERVICE PATH INTERFACE NAME: the property's strings, one a line, in order.
+property() {
+  dbus-send --session --print-reply --dest="$1" "$2" org.freedesktop.DBus.Properties.Get string:"$3" string:"$4" |
+    sed -n 's/^ *string "\(.*\)"$/\1/p'
+}
+registered_icons() {
+  property org.kde.StatusNotifierWatcher /StatusNotifierWatcher org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems
+}
+
+# The icon as the host knows it: the watcher lists it, and its tip (the
+# ToolTip's title, after its icon name) is the window's title.
+items=$(registered_icons)
 [[ $(wc -l <<<"$items") == 1 && -n "$items" ]] || fail "the tray lists \"$items\", not one icon"
 service=${items%%/*} path=/${items#*/}
-tip=$(busctl --user --json=short get-property "$service" "$path" org.kde.StatusNotifierItem ToolTip | jq -r '.data[2]')
+tip=$(property "$service" "$path" org.kde.StatusNotifierItem ToolTip | sed -n 2p)
 [[ "$tip" == "$PINTRAVO_TITLE" ]] || fail "the icon's tip is \"$tip\", not \"$PINTRAVO_TITLE\""
 
 # Where swaybar shows the icon: the only thing drawn on the bar's right end.
@@ -80,9 +89,7 @@ hide_with_picture_menu() {
 }
 
 hide_with_picture_menu
-items=$(busctl --user --json=short get-property org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
-  org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems | jq -r '.data[]')
-[[ -n "$items" ]] || fail "hiding to the tray took the icon away"
+[[ -n $(registered_icons) ]] || fail "hiding to the tray took the icon away"
 input click "$icon_x" "$icon_y"
 wait_until 10 main_window_shown || fail "a click on the tray icon did not bring the main window back"
 
