@@ -38,12 +38,12 @@ trap stop_session EXIT
 dbus-daemon --session --address="unix:abstract=/tmp/pintravo-package-check-$$" --nofork --print-address=1 \
   >"$work/session-bus" 2>"$work/session-bus.log" &
 session_pids+=($!)
-until_true "the session bus did not start" test -s "$work/session-bus"
+wait_until 10 test -s "$work/session-bus" || fail "the session bus did not start"
 export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/session-bus")
 export XDG_RUNTIME_DIR=$runtime
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.log" 2>&1 &
 session_pids+=($!)
-until_true "the accessibility bus did not start" bash -c 'ls "$XDG_RUNTIME_DIR"/at-spi/bus*'
+wait_until 10 bash -c 'ls "$XDG_RUNTIME_DIR"/at-spi/bus*' || fail "the accessibility bus did not start"
 
 # The program as a user starts it from ROOT's desktop menu. Qt offers its
 # widgets to the accessibility bus only when a screen reader asks, or with
@@ -72,9 +72,9 @@ capture 100 120 300 250
 active_is_main() { [[ "$(xdotool getactivewindow)" == "$main" ]]; }
 active_is_not_main() { ! active_is_main; }
 click_button 2
-until_true "the save dialog did not open" active_is_not_main
-until_true "the save dialog is not on the accessibility bus" \
-  bash -c '"$0" "$1/push_buttons.py" Pintravo >"$2"' "$PYTHON" "$scripts" "$work/dialog"
+wait_until 10 active_is_not_main || fail "the save dialog did not open"
+wait_until 10 bash -c '"$0" "$1/push_buttons.py" Pintravo >"$2"' "$PYTHON" "$scripts" "$work/dialog" ||
+  fail "the save dialog is not on the accessibility bus"
 title=$(head -1 "$work/dialog")
 buttons=$(tail -n +2 "$work/dialog" | grep . | paste -sd '|' | sed 's/|/, /g')
 echo "$name: save dialog \"$title\", push buttons: $buttons"
@@ -90,8 +90,8 @@ sleep 0.5
 xdotool key --clearmodifiers ctrl+a ctrl+v
 sleep 0.2
 xdotool key Return
-until_true "$saved was not written" test -s "$root$saved"
-until_true "the save dialog did not close" active_is_main
+wait_until 10 test -s "$root$saved" || fail "$saved was not written"
+wait_until 10 active_is_main || fail "the save dialog did not close"
 
 # The file decodes to what libjpeg makes of the captured region at the
 # program's settings (quality 90, float DCT, baseline, as tests/e2e/save.sh
