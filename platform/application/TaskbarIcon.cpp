@@ -4,6 +4,10 @@
 #include "TrayTip.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusServiceWatcher>
 #include <QEvent>
 #include <QIcon>
 #include <QHelpEvent>
@@ -14,6 +18,12 @@
 #include <QWindow>
 
 namespace platform {
+
+namespace {
+
+const QString statusNotifierWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+} // namespace
 
 TaskbarIcon::TaskbarIcon(QObject* owner)
     : QObject(owner)
@@ -28,12 +38,50 @@ TaskbarIcon::TaskbarIcon(QObject* owner)
                 ::Application->BringToFront();
             emit click();
             break;
+        case QSystemTrayIcon::Context:
+            // The host asks the item to show its menu itself (swaybar does;
+            // hosts that show the exported menu on their own never ask).
+            openMenuForHost();
+            break;
         default: // the second press of a double click was a click already; the
-                 // context menu opens by itself; the middle button does nothing
+                 // middle button does nothing
             break;
         }
     });
     qApp->installEventFilter(this); // see eventFilter
+
+    // A StatusNotifierItem host is gone when the watcher it runs leaves the
+    // bus (swaybar runs its own), or when the watcher says the last host left.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    auto* watcher = new QDBusServiceWatcher(statusNotifierWatcher, bus, QDBusServiceWatcher::WatchForUnregistration, this);
+    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &TaskbarIcon::statusNotifierHostLeft);
+    bus.connect(statusNotifierWatcher, QStringLiteral("/StatusNotifierWatcher"), statusNotifierWatcher,
+                QStringLiteral("StatusNotifierHostUnregistered"), this, SLOT(statusNotifierHostLeft()));
+}
+
+void TaskbarIcon::statusNotifierHostLeft()
+{
+    if (!m_icon->isVisible())
+        return;
+    QDBusInterface watcher(statusNotifierWatcher, QStringLiteral("/StatusNotifierWatcher"), statusNotifierWatcher);
+    if (watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool())
+        return; // another host still shows the icon
+    emit hostLost();
+}
+
+void TaskbarIcon::openMenuForHost()
+{
+    QMenu* menu = m_icon->contextMenu();
+    if (!menu || menu->isVisible())
+        return;
+    // The host does not say where its icon is. Where the program cannot read
+    // the pointer outside its own windows (Wayland), this is where the pointer
+    // last left them, on the way to the icon. With no window of the program
+    // active, the menu becomes a window of its own, which the desktop places:
+    // of a fixed size, so that a tiling desktop floats it rather than
+    // stretching it over the screen.
+    menu->setFixedSize(menu->sizeHint());
+    menu->popup(QCursor::pos());
 }
 
 namespace {

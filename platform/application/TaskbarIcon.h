@@ -20,12 +20,17 @@ namespace platform {
 // the right button opens the popup menu at the pointer. A release elsewhere (a
 // press dragged off the icon) does nothing. The second press of a double click
 // is no press, so a handler bound to `click` runs once for it. A
-// StatusNotifierItem host reports clicks itself: its left click raises `click`.
+// StatusNotifierItem host (the tray of a Wayland desktop) reports clicks
+// itself: its left click raises `click`; where it asks the item for its
+// context menu rather than showing the exported one (swaybar), the popup menu
+// opens at the pointer as the program last saw it, or, with no window of the
+// program on the screen, as a window of its own that the desktop places.
 //
-// When the tray host goes away (the panel ends or restarts without a tray)
-// while the icon is in the tray, `hostLost` is raised: nothing on the screen
-// is left to bring a hidden window back. The icon docks again by itself when a
-// host comes back.
+// When the tray host goes away (the panel ends or restarts without a tray;
+// the StatusNotifierWatcher leaves the bus or loses its last host) while the
+// icon is in the tray, `hostLost` is raised: nothing on the screen is left to
+// bring a hidden window back. The icon docks again by itself when a host
+// comes back.
 //
 // The icon and its menu keep answering while a modal window is open. Its
 // XEmbed tip is drawn in the desktop's tip colours, not the program's hint
@@ -55,8 +60,12 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    void statusNotifierHostLeft();
+
 private:
     bool iconMouseEvent(QWidget* icon, QEvent* event);
+    void openMenuForHost();
 
     QSystemTrayIcon* m_icon;
     Qt::MouseButtons m_pressed; // pressed on the docked icon, not yet released

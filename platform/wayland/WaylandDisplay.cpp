@@ -1,6 +1,7 @@
 #include "WaylandDisplay.h"
 
 #include "Texts.h"
+#include "wlr-data-control-unstable-v1-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
@@ -122,6 +123,10 @@ void WaylandDisplay::disconnect()
     m_outputs.clear();
     if (m_screencopy)
         zwlr_screencopy_manager_v1_destroy(m_screencopy);
+    if (m_dataControl)
+        zwlr_data_control_manager_v1_destroy(m_dataControl);
+    if (m_seat)
+        wl_seat_destroy(m_seat);
     if (m_xdgOutputManager)
         zxdg_output_manager_v1_destroy(m_xdgOutputManager);
     if (m_shm)
@@ -129,6 +134,8 @@ void WaylandDisplay::disconnect()
     m_shm = nullptr;
     m_xdgOutputManager = nullptr;
     m_screencopy = nullptr;
+    m_dataControl = nullptr;
+    m_seat = nullptr;
     wl_registry_destroy(m_registry);
     wl_display_disconnect(m_display);
     m_display = nullptr;
@@ -148,6 +155,10 @@ void WaylandDisplay::onGlobal(wl_registry* registry, uint32_t name, const char* 
     } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 && !m_screencopy) {
         m_screencopyVersion = qMin(version, 3u);
         m_screencopy = static_cast<zwlr_screencopy_manager_v1*>(bind(&zwlr_screencopy_manager_v1_interface, 3));
+    } else if (std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0 && !m_dataControl) {
+        m_dataControl = static_cast<zwlr_data_control_manager_v1*>(bind(&zwlr_data_control_manager_v1_interface, 1));
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !m_seat) {
+        m_seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 1));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto output = std::make_unique<Output>();
         output->global = name;

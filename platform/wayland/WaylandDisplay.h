@@ -15,12 +15,14 @@ struct wl_output;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
 struct zwlr_screencopy_manager_v1;
+struct zwlr_data_control_manager_v1;
+struct wl_seat;
 
 namespace platform {
 
 // A connection of the program's own to the Wayland compositor (beside Qt's,
-// which Qt reads on its own schedule): the globals the screen grab needs and
-// the outputs with their names, places and sizes.
+// which Qt reads on its own schedule): the globals the screen grab and the
+// clipboard check need, and the outputs with their names, places and sizes.
 class WaylandDisplay {
 public:
     // One output and the compositor's objects for it.
@@ -48,6 +50,9 @@ public:
     wl_shm* shm() const { return m_shm; }
     zwlr_screencopy_manager_v1* screencopy() const { return m_screencopy; }
     uint32_t screencopyVersion() const { return m_screencopyVersion; }
+    // The first seat, and the wlroots data control; null where there is none.
+    wl_seat* seat() const { return m_seat; }
+    zwlr_data_control_manager_v1* dataControl() const { return m_dataControl; }
 
     // The outputs as the compositor describes them now (one round trip, so
     // that monitors added or removed since the last call are known).
@@ -82,6 +87,8 @@ private:
     zxdg_output_manager_v1* m_xdgOutputManager = nullptr;
     zwlr_screencopy_manager_v1* m_screencopy = nullptr;
     uint32_t m_screencopyVersion = 0;
+    wl_seat* m_seat = nullptr;
+    zwlr_data_control_manager_v1* m_dataControl = nullptr;
     std::vector<std::unique_ptr<Output>> m_outputs;
 };
 

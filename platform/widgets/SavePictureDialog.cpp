@@ -2,6 +2,7 @@
 
 #include "PicturePreview.h"
 
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -119,6 +120,19 @@ void SavePictureDialog::followFileType(const QString& nameFilter)
     if (extension.isEmpty())
         extension = extensionOf(m_defaultExt);
     setDefaultSuffix(extension);
+}
+
+void SavePictureDialog::hideEvent(QHideEvent* event)
+{
+    // The name box's completion shows in a window of its own, which closing
+    // the dialog leaves alone, and it completes again whenever the folder's
+    // listing changes (as when the saved file shows up there), after the
+    // dialog has closed too; on the screen, that popup would take the next
+    // click. Taken off the name box, a completion hides and shows nothing;
+    // the name box takes it back when it next gets the focus.
+    for (QCompleter* completion : findChildren<QCompleter*>())
+        completion->setWidget(nullptr);
+    QFileDialog::hideEvent(event);
 }
 
 bool SavePictureDialog::Execute()

@@ -26,6 +26,7 @@ class PicturePreviewPane;
 // DefaultExt's. A name with any "." in it is handed back as typed. An
 // existing file is chosen without a question; there is no read-only box; the
 // dialog can be resized. A cancelled showing changes nothing it remembers.
+// No popup of the dialog (the name box's completion) outlives its showing.
 class SavePictureDialog : public QFileDialog {
     Q_OBJECT
     Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
@@ -48,6 +49,9 @@ public:
     void SetDefaultExt(const QString& extension) { m_defaultExt = extension; }
 
     PicturePreviewPane* previewPane() const { return m_preview; }
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void followFileType(const QString& nameFilter);

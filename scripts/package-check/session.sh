@@ -102,16 +102,5 @@ echo "$name: the program loaded files of: $(paste -sd ' ' <<<"$packages")"
 every_dependency_loaded "$packages" qt6-wayland "on X11; for Wayland sessions"
 echo "$name: every other dependency was loaded"
 
-# A fault of the program's save dialog, not of the package: once the saved
-# file shows in its folder, the dialog's name completion pops up where the name
-# box was, after the dialog has closed, and takes the next click. Said and
-# closed here, so that the exit button gets its click.
-popup() { xdotool search --onlyvisible --classname '^pintravo$' | grep -vx "$main"; }
-for _ in $(seq 50); do popup >/dev/null 2>&1 && break; sleep 0.1; done
-if popup >/dev/null 2>&1; then
-  echo "$name: note: the save dialog's name completion stayed on screen after the dialog closed; closed with Escape"
-  xdotool key Escape
-  wait_until 10 bash -c "! { xdotool search --onlyvisible --classname '^pintravo\$' | grep -vx $main; }" || fail "the name completion did not close"
-fi
 exit_program
 echo "$name: passed"

@@ -93,10 +93,5 @@ echo "$name: the program loaded files of: $(paste -sd ' ' <<<"$packages")"
 every_dependency_loaded "$packages"
 echo "$name: every dependency was loaded"
 
-# The save dialog's fault that session.sh notes on X (its name completion
-# pops up after the dialog has closed and takes the next click) shows here
-# too: the exit button's first click is lost. A compositor does not list
-# popups, so Escape closes it unseen; the main window has no use for Escape.
-input key ff1b
 exit_program
 echo "$name: passed"

@@ -22,7 +22,7 @@ fi
 on_own_xvfb() { run_again_under "$WITH_XVFB" ON_OWN_XVFB "$@"; }
 
 # on_own_sway [OPTIONS...] -- ARGS...: the same under a headless sway of its
-# own (with-sway.sh OPTIONS: output, scale, pointer, bus, portal, XWayland).
+# own (with-sway.sh OPTIONS: output, scale, pointer, bus, portal, tray, XWayland).
 on_own_sway() { run_again_under "$WITH_SWAY" ON_OWN_SWAY "$@"; }
 
 # run_again_under WRAPPER MARK [OPTIONS...] -- ARGS...: runs the script again

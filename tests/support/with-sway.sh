@@ -2,13 +2,15 @@
 # Runs a command under a Wayland compositor of its own: a headless sway, with
 # what a desktop session adds where asked.
 #
-#   with-sway.sh [--output WxH] [--scale S] [--dbus] [--portal] [--vnc] [--xwayland] [--] command [args...]
+#   with-sway.sh [--output WxH] [--scale S] [--dbus] [--portal] [--tray] [--vnc] [--xwayland] [--] command [args...]
 #
 #   --output WxH   the output's mode (1280x800), named HEADLESS-1
 #   --scale S      its scale (1; 2, or 1.5, which sway 1.7 tells clients as 2)
 #   --dbus         a D-Bus session bus (without it, the command reaches none)
 #   --portal       the bus, pipewire and the desktop portal with its wlr and gtk
 #                  backends, which answers org.freedesktop.portal.Screenshot
+#   --tray         the bus and swaybar at the top of the output, as the tray
+#                  host (its StatusNotifierWatcher on the bus); $SWAYBAR_PID
 #   --vnc          wayvnc on a UNIX socket ($WAYVNC_SOCKET): a virtual pointer
 #                  and keyboard, driven with tests/support/rfb_pointer.py
 #   --xwayland     XWayland, as $DISPLAY, open to this user
@@ -25,6 +27,7 @@ output=1280x800
 scale=1
 dbus=0
 portal=0
+tray=0
 vnc=0
 xwayland=0
 while [[ $# -gt 0 ]]; do
@@ -33,6 +36,7 @@ while [[ $# -gt 0 ]]; do
     --scale) scale=$2; shift 2 ;;
     --dbus) dbus=1; shift ;;
     --portal) dbus=1; portal=1; shift ;;
+    --tray) dbus=1; tray=1; shift ;;
     --vnc) vnc=1; shift ;;
     --xwayland) xwayland=1; shift ;;
     --) shift; break ;;
@@ -87,6 +91,14 @@ default_floating_border none
 focus_follows_mouse no
 xwayland $([[ $xwayland == 1 ]] && echo enable || echo disable)
 CONFIG
+# The bar is started below, by the caller: its tray speaks to the caller's bus.
+if [[ $tray == 1 ]]; then cat >>"$work/sway.config" <<CONFIG
+bar {
+  swaybar_command /bin/true
+  position top
+}
+CONFIG
+fi
 chmod 644 "$work/sway.config"
 
 # The caller's environment does not reach sway: it must not find the desktop
@@ -140,6 +152,14 @@ if [[ $portal == 1 ]]; then
   pids+=($!)
   wait_for "the screenshot portal" bash -c "dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop \
     /org/freedesktop/portal/desktop org.freedesktop.DBus.Introspectable.Introspect | grep -q org.freedesktop.portal.Screenshot" || exit 1
+fi
+
+if [[ $tray == 1 ]]; then
+  swaybar -b bar-0 >"$work/swaybar.log" 2>&1 &
+  export SWAYBAR_PID=$!
+  pids+=($!)
+  wait_for "swaybar's tray" dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetNameOwner string:org.kde.StatusNotifierWatcher || exit 1
 fi
 
 if [[ $vnc == 1 ]]; then

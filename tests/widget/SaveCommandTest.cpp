@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -303,6 +304,62 @@ TEST_F(SaveCommand, FailuresShowTheirTextInTheErrorBox)
     }
     EXPECT_TRUE(folderEntries(folder.path()).isEmpty());
     EXPECT_TRUE(Form1->isVisible()); // the program goes on
+}
+
+TEST_F(SaveCommand, NoPopupOfTheDialogOutlivesIt)
+{
+    // The name box completes what is typed from the folder's listing, in a
+    // popup of its own. Neither a completion showing as the dialog is
+    // confirmed, nor one started later by the folder's next listing (which
+    // comes whenever something changes in the folder, as when the saved file
+    // shows up), may stay on the screen: it would take the next click.
+    ASSERT_TRUE(writeBytes(path("screen-earlier.jpg"), "an earlier picture"));
+    givePicture(picture);
+    Form1->SavePictureDialog1->SetFileName(path("shot.jpg")); // opens in the folder
+    auto* files = Form1->SavePictureDialog1->findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    const auto visiblePopups = [] {
+        QStringList popups;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->windowType() == Qt::Popup)
+                popups.append(window->metaObject()->className());
+        }
+        return popups;
+    };
+    pressSave([&](SavePictureDialog* dialog) {
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QLineEdit* name = nameBox(dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return files->index(path("screen-earlier.jpg")).isValid(); }, 5000));
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, "screen"); // typed: the completion follows each key
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !visiblePopups().isEmpty(); }, 5000)) << "no completion showed";
+        QMetaObject::invokeMethod(dialog, "accept"); // as Return in the name box, the popup still showing
+    });
+    const QString saved = path("screen.jpg");
+    ASSERT_TRUE(QFileInfo(saved).isFile());
+    EXPECT_EQ(visiblePopups(), QStringList());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->index(saved).isValid(); }, 5000));
+    // The folder listed again, as the file system watcher has it listed at
+    // its next change (when that comes depends on the system's timing).
+    emit files->directoryLoaded(folder.path());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visiblePopups(), QStringList());
+
+    // Shown again, the name box completes as before.
+    pressSave([&](SavePictureDialog* dialog) {
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QLineEdit* name = nameBox(dialog);
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, "screen-");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !visiblePopups().isEmpty(); }, 5000)) << "no completion showed";
+        dialog->reject();
+    });
+    EXPECT_EQ(visiblePopups(), QStringList());
 }
 
 TEST(PicturePreviewPane, ShowsAReadablePictureScaledToFitAndOpensItInAWindow)

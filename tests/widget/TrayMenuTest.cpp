@@ -150,6 +150,20 @@ TEST_F(TrayMenu, ADoubleClickOnTheIconShowsTheWindowOnce)
     EXPECT_EQ(shownState(), TrayState::Shown);
 }
 
+TEST_F(TrayMenu, AHostThatAsksForTheMenuGetsItOpenedInEitherState)
+{
+    // swaybar shows no menu of its own: it asks the icon to show its menu.
+    for (const TrayState::State state : {TrayState::Shown, TrayState::InTheTray}) {
+        SCOPED_TRACE(testing::Message() << "in state " << state);
+        enter(state);
+        emitFromIcon(QSystemTrayIcon::Context);
+        ASSERT_TRUE(QTest::qWaitFor([] { return Form1->PopupMenu1->isVisible(); }, 5000));
+        EXPECT_EQ(shownState(), state); // opening the menu changes nothing
+        EXPECT_EQ(iconClicks, 0);
+        Form1->PopupMenu1->hide();
+    }
+}
+
 TEST_F(TrayMenu, TheUsersMinimiseHidesToTheTrayOnceAndTheIconBringsItBackNormal)
 {
     Form1->move(40, 30);
