@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolTip>
 #include <QWindow>
 
@@ -162,7 +163,7 @@ bool TaskbarIcon::iconMouseEvent(QWidget* iconWindow, QEvent* event)
                 ::Application->BringToFront();
             emit click();
         } else if (mouse->button() == Qt::RightButton && m_icon->contextMenu()) {
-            m_icon->contextMenu()->popup(mouse->globalPosition().toPoint());
+            openMenuAt(mouse->globalPosition().toPoint());
         }
         break;
     }
@@ -192,9 +193,42 @@ QString TaskbarIcon::shownTip() const
     return m_icon->toolTip();
 }
 
+void TaskbarIcon::openMenuAt(const QPoint& at)
+{
+    m_menuAt = at;
+    m_menuOpenedWhileActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    m_icon->contextMenu()->popup(at);
+}
+
+void TaskbarIcon::menuClosing()
+{
+    // Qt closes every popup when the application stops being active. On X it
+    // learns that the focus has gone only a moment after the window manager
+    // took it (the main window minimised or hidden to the tray, the picker
+    // closed), so a menu opened from the icon within that moment would close
+    // by itself. While the menu holds the pointer and the keyboard, the user
+    // cannot move the focus (another program can), so such a close is never
+    // the user's: the menu opens again, once, where it was.
+    const bool closedByLateDeactivation =
+        m_menuOpenedWhileActive && QGuiApplication::applicationState() != Qt::ApplicationActive;
+    m_menuOpenedWhileActive = false;
+    if (!closedByLateDeactivation)
+        return;
+    // Not from inside the close: Qt goes on closing popups while any is open.
+    QTimer::singleShot(0, this, [this] {
+        QMenu* menu = m_icon->contextMenu();
+        if (menu && !menu->isVisible())
+            menu->popup(m_menuAt);
+    });
+}
+
 void TaskbarIcon::setPopupMenu(QMenu* menu)
 {
+    if (QMenu* previous = m_icon->contextMenu())
+        disconnect(previous, &QMenu::aboutToHide, this, &TaskbarIcon::menuClosing);
     m_icon->setContextMenu(menu);
+    if (menu)
+        connect(menu, &QMenu::aboutToHide, this, &TaskbarIcon::menuClosing);
 }
 
 QMenu* TaskbarIcon::popupMenu() const

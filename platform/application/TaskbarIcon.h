@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 class QIcon;
@@ -32,6 +33,11 @@ namespace platform {
 // bring a hidden window back. The icon docks again by itself when a host
 // comes back.
 //
+// The menu the docked icon opens while the program is active stays open when
+// the program loses the focus after it opened: Qt may hear of a focus loss
+// only once the menu is open, or another program may take the focus (see
+// menuClosing).
+//
 // The icon and its menu keep answering while a modal window is open. Its
 // XEmbed tip is drawn in the desktop's tip colours, not the program's hint
 // colour (a StatusNotifierItem host draws the tip itself).
@@ -62,13 +68,17 @@ protected:
 
 private slots:
     void statusNotifierHostLeft();
+    void menuClosing();
 
 private:
     bool iconMouseEvent(QWidget* icon, QEvent* event);
     void openMenuForHost();
+    void openMenuAt(const QPoint& at);
 
     QSystemTrayIcon* m_icon;
     Qt::MouseButtons m_pressed; // pressed on the docked icon, not yet released
+    QPoint m_menuAt;            // where the docked icon last opened the menu
+    bool m_menuOpenedWhileActive = false;
 };
 
 } // namespace platform

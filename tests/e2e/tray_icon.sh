@@ -2,7 +2,8 @@
 # The tray icon of the real program with a window manager and a tray host: it
 # docks, shows its tip, its menu opens on a right click, the menu entries and the left click
 # hide and show the main window, a double click shows it once, and the window
-# manager's minimise hides the program to the tray.
+# manager's minimise hides the program to the tray; the menu stays open when
+# the focus moves while it is open.
 set -euo pipefail
 source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/script.sh"
 on_own_xvfb --wm --tray -- "$@"
@@ -58,11 +59,23 @@ expect_menu "off on on" "after the double click"
 xmessage -center "in front" &
 cover=$!
 wait_until 5 bash -c "[[ \$(xdotool getactivewindow getwindowname) == xmessage ]]" || fail "xmessage did not come to the front"
+cover_window=$(xdotool getactivewindow)
 click_icon
 wait_until 5 is_active "$MAIN" || fail "a left click did not bring the shown main window to the front"
 is_shown "$MAIN" || fail "the main window changed on a left click while shown"
-kill $cover
 expect_menu "off on on" "after the left click while shown"
+
+# The menu opened from the icon while the program is active stays open when
+# the focus goes to another window while it is open. (Qt hears of a focus
+# loss a moment late, as when the window manager takes the focus along with a
+# window it minimises; a menu opened in that moment would close by itself.)
+wait_until 5 is_active "$MAIN" || fail "the main window is not active before the focus moves"
+open_tray_menu
+xdotool windowfocus "$cover_window"
+sleep 1 # the program's late word of the focus loss comes within 0.1 s
+find_menu || fail "the icon's menu closed when the focus went to another window"
+close_menu
+kill $cover
 
 # The window manager's minimise hides the program to the tray.
 xdotool windowminimize "$MAIN"

@@ -13,6 +13,10 @@ SHOTS=${SHOTS:-$(mktemp -d)}
 
 fail() {
   echo "FAIL: $*" >&2
+  local i
+  for ((i = 1; i < ${#BASH_SOURCE[@]}; ++i)); do
+    echo "  at ${BASH_SOURCE[i]##*/}:${BASH_LINENO[i - 1]} (${FUNCNAME[i]})" >&2
+  done
   xwininfo -root -tree 2>/dev/null | grep -E 'pintravo|Pintravo|trayer|关于' >&2
   import -window root "$SHOTS/failure.png" 2>/dev/null && echo "screen: $SHOTS/failure.png" >&2
   [[ -n "${PINTRAVO_LOG:-}" && -s "$PINTRAVO_LOG" ]] && { echo "--- program output:" >&2; cat "$PINTRAVO_LOG" >&2; }
