@@ -1,9 +1,10 @@
 // picture_window: a native window that fills the screen with a known picture,
 // for tests that read the screen. Each of its device pixels shows one pixel of
 // patternBitmap(size, Bgr24, seed) (TestPictures.h), the size being the
-// window's in device pixels; after each paint it prints "painted W H", and
-// for each button press and release "pressed X Y" or "released X Y" (device
-// pixels), so that tests can see the pointer reach a native window.
+// window's in device pixels; after each paint it prints "painted W H", when
+// the pointer comes over it "entered", and for each button press and release
+// "pressed X Y" or "released X Y" (device pixels), so that tests can see the
+// pointer reach a native window.
 //
 //   picture_window [--seed N] [--windowed]
 //
@@ -45,6 +46,15 @@ protected:
         painter.drawImage(QPoint(0, 0), m_picture);
         std::printf("painted %d %d\n", pixels.width(), pixels.height());
         std::fflush(stdout);
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Enter) {
+            std::printf("entered\n");
+            std::fflush(stdout);
+        }
+        return QRasterWindow::event(event);
     }
 
     void mousePressEvent(QMouseEvent* event) override { report("pressed", event); }

@@ -95,10 +95,10 @@ public:
         return {};
     }
 
-    // Waits up to 10 s for the window to print `line`.
-    bool printed(const QByteArray& line)
+    // Waits up to `timeoutMs` for the window to print `line`.
+    bool printed(const QByteArray& line, int timeoutMs = 10000)
     {
-        return QTest::qWaitFor([&] { return m_output.split('\n').contains(line); }, 10000);
+        return QTest::qWaitFor([&] { return m_output.split('\n').contains(line); }, timeoutMs);
     }
 
 private:
