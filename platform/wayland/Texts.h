@@ -14,8 +14,9 @@ inline QString portalFailed() { return QStringLiteral("桌面的截屏服务未�
 // in its question; the choice is kept for every program outside a sandbox.
 inline QString portalEnded()
 {
+    // The command on a line of its own, so that no line break falls inside it.
     return QStringLiteral("桌面没有允许截屏，屏幕没有截取。如果曾在桌面的询问中选择了“拒绝”，桌面会一直记住这个选择；"
-                          "要重新允许截屏，请在终端中运行：flatpak permission-set screenshot screenshot \"\" yes");
+                          "要重新允许截屏，请在终端中运行：\nflatpak permission-set screenshot screenshot \"\" yes\n");
 }
 inline QString portalCancelled() { return QStringLiteral("已停止等待桌面的截屏服务，屏幕没有截取。"); }
 inline QString portalPictureTooLarge() { return QStringLiteral("桌面的截屏服务交来的图片远大于屏幕，不予读取，屏幕没有截取。"); }

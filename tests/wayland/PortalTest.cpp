@@ -181,7 +181,8 @@ TEST_F(PortalAnswers, AFileThatIsNoPictureOfTheScreenIsRefusedAndKept)
     ASSERT_TRUE(folder.isValid());
     const QString fifo = folder.filePath(QStringLiteral("fifo.png"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString text = folder.filePath(QStringLiteral("notes.png"));
+    // Straight in the temporary folder, where the portal's own files go.
+    const QString text = QStringLiteral("/tmp/pintravo-notes-%1.png").arg(QCoreApplication::applicationPid());
     const QString huge = folder.filePath(QStringLiteral("huge.png"));
     const QString link = folder.filePath(QStringLiteral("link.png"));
     const QString picture = folder.filePath(QStringLiteral("picture.png"));
@@ -245,6 +246,7 @@ TEST_F(PortalAnswers, AFileThatIsNoPictureOfTheScreenIsRefusedAndKept)
         EXPECT_TRUE(QFileInfo::exists(answer.file) || QFileInfo(answer.file).isSymLink()) << "the user's file was removed";
     }
     EXPECT_TRUE(QFile::exists(picture));
+    QFile::remove(text);
 }
 
 TEST_F(PortalAnswers, AnAnswerAfterTheLimitStillHasItsFileRemoved)
