@@ -75,8 +75,11 @@ QImage PortalFile::read(QSize bound)
         return {};
     }
     // Also a format whose header tells no size cannot take more than that.
-    reader.setAllocationLimit(megabytesFor(bound));
+    // Qt keeps one limit for the whole process: it is put back after.
+    const int processLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(megabytesFor(bound));
     QImage picture = reader.read();
+    QImageReader::setAllocationLimit(processLimit);
     if (picture.isNull())
         m_error = QStringLiteral("cannot read \"%1\": %2").arg(m_path, reader.errorString());
     return picture;

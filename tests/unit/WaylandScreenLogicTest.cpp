@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fcntl.h>
@@ -178,6 +179,7 @@ TEST(PortalFile, APictureLargerThanTheBoundIsNotDecoded)
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("Screenshot.png"));
     ASSERT_TRUE(patternBitmap(QSize(64, 48), platform::PixelFormat::Xrgb32).image().save(file, "PNG"));
+    const int processLimit = QImageReader::allocationLimit();
     struct Case {
         QSize bound;
         bool read;
@@ -188,6 +190,7 @@ TEST(PortalFile, APictureLargerThanTheBoundIsNotDecoded)
         EXPECT_EQ(!picture.isNull(), c.read) << c.bound.width() << " x " << c.bound.height();
         EXPECT_EQ(opened.tooLarge(), !c.read) << qPrintable(opened.error());
     }
+    EXPECT_EQ(QImageReader::allocationLimit(), processLimit) << "the limit Qt keeps for every other picture changed";
 }
 
 constexpr uint32_t fourcc(const char (&code)[5])
