@@ -157,6 +157,9 @@ QImage PortalScreen::screenshot(const QList<OutputInfo>& outputs)
             throw unreadableFile(file);
         if (file.madeSince(requestedAt))
             file.remove();
+        // A picture with an alpha channel (KDE's) becomes the screen's layout
+        // in its own memory, not in a copy.
+        picture.convertTo(QImage::Format_RGB32);
         // The notice may be in a picture taken while it was up (the user
         // answered the desktop's question): once more, now that the desktop
         // answers at once.
