@@ -54,18 +54,6 @@ public:
 // The width at which the error box wraps its text: 480 pixels, or for a text
 // so long that it would then stand taller than half the screen, as much wider
 // as it takes, up to three quarters of the screen's width.
-int errorBoxTextWidth(const QString& text, const QFont& font)
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return 480;
-    const QSize room = screen->availableGeometry().size();
-    const QFontMetrics metrics(font);
-    const qint64 area = qint64(metrics.horizontalAdvance(text)) * metrics.lineSpacing();
-    const int needed = int(area / qMax(1, room.height() / 2));
-    return qMax(qMin(480, room.width() / 2), qMin(needed, room.width() * 3 / 4));
-}
-
 StartupShow startupShowFrom(int argc, char** argv)
 {
     StartupShow show = StartupShow::Normal;
@@ -329,7 +317,7 @@ void Application::ShowException(const std::exception& failure)
     // A long text (a path of thousands of bytes has no spaces to break at)
     // would make the box as wide as the screen and still run off it.
     const QString shown = errorBoxText(text);
-    box.setText(wrappedToWidth(shown, box.font(), errorBoxTextWidth(shown, box.font())));
+    setWrappedText(box, shown);
     box.exec();
 }
 

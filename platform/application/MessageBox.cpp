@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Texts.h"
+#include "WrappedText.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -12,7 +13,8 @@ namespace platform {
 
 void ShowMessage(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, ::Application ? ::Application->Title() : QString(), text);
+    QMessageBox box(QMessageBox::NoIcon, ::Application ? ::Application->Title() : QString(), QString());
+    setWrappedText(box, text);
     box.addButton(texts::okButton(), QMessageBox::AcceptRole);
     box.adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
