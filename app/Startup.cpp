@@ -1,9 +1,8 @@
 #include "Startup.h"
 
 #include "MakerInfo.h"
-#include "application/Application.h"
 
-void prepareApplication(platform::Application& application)
+platform::ProgramInfo programInfo()
 {
     platform::ProgramInfo program;
     program.product = QString::fromUtf8(maker::Product);
@@ -17,6 +16,12 @@ void prepareApplication(platform::Application& application)
     program.fontPixelSize = 12;
     // The interface speaks Chinese, and so do Qt's own dialogs and buttons.
     program.language = QLocale(QLocale::Chinese, QLocale::China);
-    application.Initialize(program);
+    program.applicationId = QString::fromUtf8(maker::ApplicationId);
+    return program;
+}
+
+void prepareApplication(platform::Application& application)
+{
+    application.Initialize(programInfo());
     application.setTitle(QString::fromUtf8(maker::Title));
 }
