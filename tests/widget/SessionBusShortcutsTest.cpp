@@ -6,7 +6,6 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -22,7 +21,7 @@ const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
 // The portal's object; its GlobalShortcuts interface is exported only when
 // the stand-in is to offer it.
-class ShortcutsPortalObject : public QObject, protected QDBusContext {
+class ShortcutsPortalObject : public QObject {
     Q_OBJECT
 public:
     explicit ShortcutsPortalObject(QDBusConnection bus)
@@ -43,28 +42,29 @@ public:
         m_bus.send(signal);
     }
 
-    QDBusObjectPath createSession(const QVariantMap& options)
+    QDBusObjectPath createSession(const QVariantMap& options, const QDBusMessage& message)
     {
         calls << QStringLiteral("CreateSession");
         session = PortalPath + QStringLiteral("/session/x/") + options.value(QStringLiteral("session_handle_token")).toString();
-        return respond(options, {{QStringLiteral("session_handle"), session}});
+        return respond(message, options, {{QStringLiteral("session_handle"), session}});
     }
 
-    QDBusObjectPath bindShortcuts(const QDBusObjectPath&, const QDBusArgument& shortcuts, const QVariantMap& options)
+    QDBusObjectPath bindShortcuts(const QList<platform::PortalShortcut>& shortcuts, const QVariantMap& options,
+                                  const QDBusMessage& message)
     {
         calls << QStringLiteral("BindShortcuts");
-        shortcuts >> bound;
-        return respond(options, {});
+        bound = shortcuts;
+        return respond(message, options, {});
     }
 
 private:
-    QDBusObjectPath respond(const QVariantMap& options, const QVariantMap& results)
+    QDBusObjectPath respond(const QDBusMessage& message, const QVariantMap& options, const QVariantMap& results)
     {
-        QString sender = message().service().mid(1);
+        QString sender = message.service().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
         const QString request = PortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') +
                                 options.value(QStringLiteral("handle_token")).toString();
-        QDBusMessage signal = QDBusMessage::createTargetedSignal(message().service(), request,
+        QDBusMessage signal = QDBusMessage::createTargetedSignal(message.service(), request,
                                                                  QStringLiteral("org.freedesktop.portal.Request"),
                                                                  QStringLiteral("Response"));
         signal << answer << results;
@@ -88,11 +88,14 @@ public:
     uint version() const { return 1; }
 
 public slots:
-    QDBusObjectPath CreateSession(const QVariantMap& options) { return m_portal->createSession(options); }
-    QDBusObjectPath BindShortcuts(const QDBusObjectPath& session, const QDBusArgument& shortcuts, const QString&,
-                                  const QVariantMap& options)
+    QDBusObjectPath CreateSession(const QVariantMap& options, const QDBusMessage& message)
     {
-        return m_portal->bindShortcuts(session, shortcuts, options);
+        return m_portal->createSession(options, message);
+    }
+    QDBusObjectPath BindShortcuts(const QDBusObjectPath&, const QList<platform::PortalShortcut>& shortcuts, const QString&,
+                                  const QVariantMap& options, const QDBusMessage& message)
+    {
+        return m_portal->bindShortcuts(shortcuts, options, message);
     }
 
 private:
@@ -106,6 +109,8 @@ public:
         : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-in-portal")))
         , object(bus)
     {
+        qDBusRegisterMetaType<platform::PortalShortcut>();
+        qDBusRegisterMetaType<QList<platform::PortalShortcut>>();
         if (withShortcuts)
             new ShortcutsInterface(&object);
         bus.registerObject(PortalPath, &object, QDBusConnection::ExportAdaptors);
@@ -143,7 +148,7 @@ TEST(SessionBusShortcuts, AreBoundWithPrintAndRaiseOnlyTheirOwnActivation)
     platform::GlobalShortcuts shortcuts(captureShortcut() << platform::GlobalShortcuts::Shortcut{QStringLiteral("last"), QStringLiteral("Last"), QString()});
     startAndSettle(shortcuts);
 
-    ASSERT_TRUE(shortcuts.isBound());
+    ASSERT_TRUE(shortcuts.isBound()) << portal.object.calls.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(portal.object.calls, QStringList({QStringLiteral("CreateSession"), QStringLiteral("BindShortcuts")}));
     ASSERT_EQ(portal.object.bound.size(), 2);
     EXPECT_EQ(portal.object.bound[0].id, QStringLiteral("capture"));
@@ -191,10 +196,12 @@ TEST(SessionBusShortcuts, NothingIsAskedWhereThePortalHasNoShortcuts)
         platform::GlobalShortcuts shortcuts(captureShortcut());
         startAndSettle(shortcuts);
         EXPECT_FALSE(shortcuts.isBound());
-        if (portal && !c.withInterface)
+        if (portal && !c.withInterface) {
             EXPECT_TRUE(portal->object.calls.isEmpty());
-        if (portal && c.answer != 0)
+        }
+        if (portal && c.answer != 0) {
             EXPECT_FALSE(portal->object.calls.contains(QStringLiteral("BindShortcuts")));
+        }
     }
 }
 
