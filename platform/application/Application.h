@@ -44,6 +44,9 @@ struct ProgramInfo {
     // The desktop's id for the program: the name of its .desktop file, and
     // the name its one run in a session owns on the session bus.
     QString applicationId;
+    // The environment variable that forces the way the screen is read (for
+    // diagnosis); empty: none does.
+    QString screenSourceVariable;
 };
 
 // The application object: its title, its windows and its event loop, the hint
