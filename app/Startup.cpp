@@ -1,9 +1,8 @@
 #include "Startup.h"
 
 #include "MakerInfo.h"
-#include "application/Application.h"
 
-void prepareApplication(platform::Application& application)
+platform::ProgramInfo programInfo()
 {
     platform::ProgramInfo program;
     program.product = QString::fromUtf8(maker::Product);
@@ -17,8 +16,14 @@ void prepareApplication(platform::Application& application)
     program.fontPixelSize = 12;
     // The interface speaks Chinese, and so do Qt's own dialogs and buttons.
     program.language = QLocale(QLocale::Chinese, QLocale::China);
+    program.applicationId = QString::fromUtf8(maker::ApplicationId);
     // For diagnosis: x11, screencopy or portal in place of the desktop's own choice.
     program.screenSourceVariable = QStringLiteral("PINTRAVO_SCREEN_SOURCE");
-    application.Initialize(program);
+    return program;
+}
+
+void prepareApplication(platform::Application& application)
+{
+    application.Initialize(programInfo());
     application.setTitle(QString::fromUtf8(maker::Title));
 }

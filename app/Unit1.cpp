@@ -60,6 +60,10 @@ void TForm1::FormCreate(QObject*)
 {
     Application->OnMinimize = [this](QObject* Sender) { N2Click(Sender); };
     Application->setHintColor(QColor(0, 255, 0));
+    Application->OnActivate = [this](QObject* Sender) { ApplicationActivate(Sender); };
+    // The capture is also offered as the desktop's shortcut, on Print.
+    Application->setAction(QString::fromLatin1(CaptureAction), [this](QObject* Sender) { ApplicationCapture(Sender); },
+                           {SpeedButton1->text(), QStringLiteral("Print")});
 }
 
 void TForm1::CopyScreenToBmp(platform::ImageControl* Image)
@@ -188,6 +192,25 @@ void TForm1::N2Click(QObject*)
 void TForm1::N3Click(QObject*)
 {
     platform::openUrl(QString::fromUtf8(maker::MainUrl));
+}
+
+void TForm1::ApplicationActivate(QObject* Sender)
+{
+    // As the tray's "显示主窗口" does, and raised above the user's other windows.
+    N1Click(Sender);
+    Application->BringToFront();
+}
+
+void TForm1::ApplicationCapture(QObject* Sender)
+{
+    // In the tray, the window leaves it: the capture brings the window back,
+    // and the tray menu is to say so.
+    if (N1->isEnabled()) {
+        N2->setEnabled(TrayState::n2Enabled(TrayState::Shown));
+        N1->setEnabled(TrayState::n1Enabled(TrayState::Shown));
+        Application->Unminimize();
+    }
+    SpeedButton1Click(Sender);
 }
 
 void TForm1::antTaskbarIcon1HostLost(QObject* Sender)

@@ -10,7 +10,7 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev
   libjpeg62-turbo-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
-  libwayland-dev wayland-protocols qt6-wayland
+  libwayland-dev wayland-protocols qt6-wayland libdbus-1-dev
   fonts-arphic-uming qt6-translations-l10n
   xdg-utils
 )

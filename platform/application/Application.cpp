@@ -5,6 +5,8 @@
 #include "WrappedText.h"
 #include "core/ErrorText.h"
 #include "core/PixelFormat.h"
+#include "dbus/GlobalShortcuts.h"
+#include "dbus/SingleInstance.h"
 #include "screen/ScreenSource.h"
 #include "session/Desktop.h"
 #include "widgets/Form.h"
@@ -21,6 +23,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolTip>
 #include <QTranslator>
 #include <QWindow>
@@ -80,6 +83,8 @@ Application::Application(int& argc, char** argv)
 Application::~Application()
 {
     deleteForms();
+    delete m_singleInstance; // gives the id back before the bus connection goes
+    m_singleInstance = nullptr;
     ::Application = nullptr;
 }
 
@@ -98,6 +103,7 @@ void Application::Initialize(const ProgramInfo& program)
     QCoreApplication::setApplicationName(program.product);
     QCoreApplication::setOrganizationName(program.maker);
     QCoreApplication::setApplicationVersion(program.version);
+    m_applicationId = program.applicationId;
 
     QFont::insertSubstitutions(program.fontFace, program.fontStandIns);
     QFont font(program.fontFace);
@@ -271,9 +277,118 @@ void Application::BringToFront()
     front->activateWindow();
 }
 
+bool Application::ClaimSingleInstance()
+{
+    if (m_singleInstance)
+        return true;
+    m_singleInstance = new SingleInstance(m_applicationId, [this](const QString& name) { return hasAction(name); },
+                                          m_qt.get());
+    if (m_singleInstance->claim() == SingleInstance::Taken) {
+        delete m_singleInstance;
+        m_singleInstance = nullptr;
+        return false;
+    }
+    connect(m_singleInstance, &SingleInstance::activateRequested, this, [this] {
+        request([this] {
+            if (OnActivate)
+                OnActivate(this);
+        });
+    });
+    connect(m_singleInstance, &SingleInstance::actionRequested, this,
+            [this](const QString& name) { request([this, name] { runAction(name); }); });
+    return true;
+}
+
+void Application::setAction(const QString& name, std::function<void(QObject*)> handler, const ActionShortcut& shortcut)
+{
+    for (Action& action : m_actions) {
+        if (action.name == name) {
+            action.handler = std::move(handler);
+            action.shortcut = shortcut;
+            return;
+        }
+    }
+    m_actions.append({name, std::move(handler), shortcut});
+}
+
+bool Application::hasAction(const QString& name) const
+{
+    for (const Action& action : m_actions) {
+        if (action.name == name && action.handler)
+            return true;
+    }
+    return false;
+}
+
+void Application::runAction(const QString& name)
+{
+    for (const Action& action : m_actions) {
+        if (action.name == name && action.handler)
+            return action.handler(this);
+    }
+}
+
+void Application::offerShortcuts()
+{
+    QList<GlobalShortcuts::Shortcut> shortcuts;
+    for (const Action& action : m_actions) {
+        if (action.handler && !action.shortcut.preferredTrigger.isEmpty())
+            shortcuts.append({action.name, action.shortcut.description, action.shortcut.preferredTrigger});
+    }
+    if (shortcuts.isEmpty())
+        return;
+    auto* desktop = new GlobalShortcuts(shortcuts, QDBusConnection::sessionBus(), m_singleInstance);
+    connect(desktop, &GlobalShortcuts::activated, this,
+            [this](const QString& name) { request([this, name] { runAction(name); }); });
+    desktop->start();
+}
+
+void Application::startWithAction(const QString& name)
+{
+    m_startWith = StartWith::Action;
+    m_firstAction = name;
+}
+
+void Application::startOnRequest()
+{
+    m_startWith = StartWith::Request;
+}
+
+bool Application::isBusy() const
+{
+    return m_handlersRunning > 0 || QApplication::activeModalWidget();
+}
+
+void Application::request(const std::function<void()>& run)
+{
+    if (isBusy()) {
+        BringToFront();
+        return;
+    }
+    guarded(run);
+}
+
+HandlerScope::HandlerScope()
+{
+    if (::Application)
+        ++::Application->m_handlersRunning;
+}
+
+HandlerScope::~HandlerScope()
+{
+    if (::Application)
+        --::Application->m_handlersRunning;
+}
+
 int Application::Run()
 {
-    if (m_mainForm) {
+    // The one run in the session offers its shortcuts to the desktop.
+    if (m_singleInstance && m_singleInstance->owned())
+        offerShortcuts();
+    if (m_mainForm && m_startWith == StartWith::Action) {
+        // From the event loop, as a request from outside would run it.
+        QTimer::singleShot(0, this, [this] { request([this] { runAction(m_firstAction); }); });
+    } else if (m_mainForm && m_startWith == StartWith::Show) {
         switch (m_startupShow) {
         case StartupShow::Maximized:
             m_mainForm->setWindowState(Qt::WindowMaximized);

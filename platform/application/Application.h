@@ -20,6 +20,7 @@ class QWidget;
 namespace platform {
 
 class Form;
+class SingleInstance;
 
 // How the program was asked to show its main window at start: on X a launcher
 // passes the toolkit options -iconic (start minimised) or -maximized.
@@ -40,6 +41,9 @@ struct ProgramInfo {
     // The language of Qt's own texts (the file dialog, the standard buttons)
     // and of the dates and names Qt's widgets show.
     QLocale language;
+    // The desktop's id for the program: the name of its .desktop file, and
+    // the name its one run in a session owns on the session bus.
+    QString applicationId;
     // The environment variable that forces the way the screen is read (for
     // diagnosis); empty: none does.
     QString screenSourceVariable;
@@ -78,6 +82,41 @@ public:
     }
     Form* MainForm() const { return m_mainForm; }
 
+    // Makes this the program's one run in the user's session: it owns the
+    // application id on the session bus, where later starts and the desktop
+    // hand it their requests (OnActivate, the actions). False when another
+    // run owns it already (this start is then to hand its request over and
+    // end); true also where there is no session bus, and the run goes on alone.
+    bool ClaimSingleInstance();
+
+    // Raised when another start of the program, or the desktop, asks for the
+    // program's window.
+    std::function<void(QObject* sender)> OnActivate;
+    // The program's actions, by name (a start or the desktop's menu asks for
+    // one by name): only these are taken from outside. An action with a
+    // shortcut is also offered to the desktop as a global shortcut, where its
+    // portal has them: `description` names it to the user, `preferredTrigger`
+    // (such as "Print") is the key asked for.
+    struct ActionShortcut {
+        QString description;
+        QString preferredTrigger;
+    };
+    void setAction(const QString& name, std::function<void(QObject* sender)> handler,
+                   const ActionShortcut& shortcut = {});
+    bool hasAction(const QString& name) const;
+
+    // What the event loop starts with, in place of showing the main window as
+    // asked at start: one of the actions (a start asked to capture at once),
+    // or nothing until a request comes in (a start by the desktop's bus
+    // activation, whose request follows).
+    void startWithAction(const QString& name);
+    void startOnRequest();
+
+    // A request from outside (OnActivate, an action) while the user is busy
+    // in the program (an event handler runs, a modal window is open) starts
+    // nothing: the window the user works in comes to the front.
+    bool isBusy() const;
+
     // Shows the main window as asked at start and runs the event loop until the
     // main window closes; then destroys the windows, the last created first,
     // and leaves a picture the program put on the clipboard to a keeper where
@@ -95,6 +134,9 @@ public:
     // OnMinimize.
     void Minimize();
     bool isMinimized() const { return m_minimized; }
+    // The application no longer counts as minimised, its windows left as they
+    // are: for a command that brings the main window back itself.
+    void Unminimize() { m_minimized = false; }
 
     // Does nothing unless the application or its main window is minimised.
     // Otherwise the main window comes back shown, no longer minimised
@@ -121,6 +163,10 @@ protected:
 private:
     void adopt(Form* form);
     void deleteForms();
+    void request(const std::function<void()>& run);
+    void runAction(const QString& name);
+
+    friend class HandlerScope;
 
     QStringList m_arguments; // the command line as the program got it
     std::unique_ptr<QApplication> m_qt;
@@ -133,6 +179,27 @@ private:
     StartupShow m_startupShow = StartupShow::Normal;
     bool m_minimized = false;
     bool m_seenOnScreen = false; // exposed since the program last hid it or changed its state
+    QString m_applicationId;
+    SingleInstance* m_singleInstance = nullptr;
+    struct Action {
+        QString name;
+        std::function<void(QObject*)> handler;
+        ActionShortcut shortcut;
+    };
+    QList<Action> m_actions;
+    void offerShortcuts();
+    enum class StartWith { Show, Action, Request } m_startWith = StartWith::Show;
+    QString m_firstAction;
+    int m_handlersRunning = 0; // event handlers on the stack, nested loops and all
+};
+
+// Counts an event handler as running for as long as it lives (see isBusy).
+class HandlerScope {
+public:
+    HandlerScope();
+    ~HandlerScope();
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
 };
 
 // Runs an event handler; a failure inside it ends the handler and is shown in
@@ -150,6 +217,7 @@ namespace platform {
 template <typename Handler>
 void guarded(Handler&& handler)
 {
+    const HandlerScope running;
     try {
         handler();
     } catch (const std::exception& failure) {

@@ -3,6 +3,7 @@
 #
 #   on_own_xvfb [with-xvfb.sh options] -- "$@"   run on an X server of its own
 #   on_own_sway [with-sway.sh options] -- "$@"   or under a Wayland compositor of its own
+#   on_own_bus -- "$@"                           with a D-Bus session bus of its own
 #   wait_until SECONDS COMMAND...                wait for something to happen
 #
 # and reads the maker's values (PINTRAVO_TITLE, PINTRAVO_MAKER_URL, …) from
@@ -24,6 +25,10 @@ on_own_xvfb() { run_again_under "$WITH_XVFB" ON_OWN_XVFB "$@"; }
 # on_own_sway [OPTIONS...] -- ARGS...: the same under a headless sway of its
 # own (with-sway.sh OPTIONS: output, scale, pointer, bus, portal, tray, XWayland).
 on_own_sway() { run_again_under "$WITH_SWAY" ON_OWN_SWAY "$@"; }
+
+# on_own_bus -- ARGS...: the same with a session bus of its own (dbus-run-session),
+# for scripts whose program is to find another run of itself on the bus.
+on_own_bus() { run_again_under dbus-run-session ON_OWN_BUS "$@"; }
 
 # run_again_under WRAPPER MARK [OPTIONS...] -- ARGS...: runs the script again
 # under WRAPPER OPTIONS, with the variable MARK set so that it does not start
