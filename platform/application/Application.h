@@ -14,12 +14,13 @@
 #include <utility>
 
 class QApplication;
-class QTemporaryDir;
 class QWidget;
 
 namespace platform {
 
+class EndSignals;
 class Form;
+class SettingsFolder;
 
 // How the program was asked to show its main window at start: on X a launcher
 // passes the toolkit options -iconic (start minimised) or -maximized.
@@ -121,7 +122,9 @@ private:
 
     QStringList m_arguments; // the command line as the program got it
     std::unique_ptr<QApplication> m_qt;
-    std::unique_ptr<QTemporaryDir> m_settingsDir;
+    std::unique_ptr<SettingsFolder> m_settingsFolder;
+    EndSignals* m_endSignals = nullptr;
+    bool m_endRequested = false; // by a signal
     QList<Form*> m_forms;
     Form* m_mainForm = nullptr;
     QString m_title;
