@@ -1,5 +1,6 @@
 #include "ClipboardKeeper.h"
 
+#include "Texts.h"
 #include "x11/ClipboardOwner.h"
 #include "x11/QtConnection.h"
 
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <csignal>
 #include <fcntl.h>
@@ -111,12 +113,48 @@ bool startKeeper(int picture, xcb_window_t owner, const QStringList& arguments)
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    // The program ignores this one for itself (EndSignals.h); the keeper
+    // writes no files.
+    sigset_t asDefault;
+    sigemptyset(&asDefault);
+    sigaddset(&asDefault, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &asDefault);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t keeper = 0;
     const int failure = posix_spawn(&keeper, "/proc/self/exe", &files, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     return failure == 0;
+}
+
+// The X display the keeper is to serve, as Qt will pick it: the -display
+// option, else $DISPLAY.
+QByteArray displayName(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-display") == 0)
+            return argv[i + 1];
+    }
+    return qgetenv("DISPLAY");
+}
+
+bool displayReachable(const QByteArray& name)
+{
+    xcb_connection_t* connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
+    const bool reached = connection && xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reached;
+}
+
+// The picture is read once: standard input no longer holds the file it came
+// in, so its memory is freed as the program that wrote it lets it go.
+void letGoOfInput()
+{
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nothing >= 0) {
+        dup2(nothing, STDIN_FILENO);
+        close(nothing);
+    }
 }
 
 } // namespace
@@ -144,7 +182,15 @@ bool isClipboardKeeperCall(int argc, char** argv)
 
 int runClipboardKeeper(int argc, char** argv)
 {
+    // Qt would abort without a display; someone who started the keeper by
+    // hand gets told why it cannot run.
+    const QByteArray display = displayName(argc, argv);
+    if (!displayReachable(display)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], qPrintable(texts::keeperHasNoDisplay(QString::fromLocal8Bit(display))));
+        return 1;
+    }
     const QImage picture = readPicture(STDIN_FILENO);
+    letGoOfInput();
     if (picture.isNull())
         return 1;
     const xcb_window_t programsOwner = xcb_window_t(QByteArray(argv[2]).toULong());

@@ -10,6 +10,12 @@ namespace platform::texts {
 inline QString okButton() { return QStringLiteral("确定"); }
 inline QString cannotOpenClipboard() { return QStringLiteral("无法打开剪贴板"); }
 
+inline QString keeperHasNoDisplay(const QString& display)
+{
+    return QStringLiteral("没有可以保管剪贴板图片的 X 显示器。(--keep-clipboard cannot connect to the X display \"%1\")")
+        .arg(display);
+}
+
 inline QString displayHasTooFewColours(const QString& program, int bitsPerPixel)
 {
     return QStringLiteral("%1 需要每像素 16 位或 24 位颜色的显示器，此显示器只有 %2 位。(Qt cannot paint on indexed colours)")
