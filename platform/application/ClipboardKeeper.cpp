@@ -1,8 +1,7 @@
 #include "ClipboardKeeper.h"
 
 #include "Texts.h"
-#include "x11/ClipboardOwner.h"
-#include "x11/QtConnection.h"
+#include "session/Chooser.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -89,12 +88,12 @@ QImage readPicture(int fd)
 // Starts the keeper: this very executable, in a session of its own (no
 // terminal's hang-up reaches it), the picture on its standard input, its
 // output nowhere (nobody waits on a pipe it holds). Nothing waits for it.
-bool startKeeper(int picture, xcb_window_t owner, const QStringList& arguments)
+bool startKeeper(int picture, const QString& claim, const QStringList& arguments)
 {
     std::vector<QByteArray> words;
     words.push_back(arguments.value(0).toLocal8Bit());
     words.push_back(keeperArgument);
-    words.push_back(QByteArray::number(owner));
+    words.push_back(claim.toLocal8Bit());
     for (qsizetype i = 1; i < arguments.size(); ++i)
         words.push_back(arguments[i].toLocal8Bit());
     std::vector<char*> argv;
@@ -127,25 +126,6 @@ bool startKeeper(int picture, xcb_window_t owner, const QStringList& arguments)
     return failure == 0;
 }
 
-// The X display the keeper is to serve, as Qt will pick it: the -display
-// option, else $DISPLAY.
-QByteArray displayName(int argc, char** argv)
-{
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-display") == 0)
-            return argv[i + 1];
-    }
-    return qgetenv("DISPLAY");
-}
-
-bool displayReachable(const QByteArray& name)
-{
-    xcb_connection_t* connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
-    const bool reached = connection && xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return reached;
-}
-
 // The picture is read once: standard input no longer holds the file it came
 // in, so its memory is freed as the program that wrote it lets it go.
 void letGoOfInput()
@@ -161,9 +141,9 @@ void letGoOfInput()
 
 void keepClipboardAfterExit(const QStringList& arguments)
 {
-    xcb_connection_t* x11 = qtXcbConnection();
-    if (!x11 || !serverSaysWeOwnClipboard(x11) || clipboardManagerRuns(x11))
-        return; // not ours to keep, or the manager takes it over
+    const QString claim = desktop().windows().clipboardKeeperClaim();
+    if (claim.isEmpty())
+        return; // not ours to keep, a manager takes it over, or no keeper can serve it
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasImage())
         return;
@@ -171,7 +151,7 @@ void keepClipboardAfterExit(const QStringList& arguments)
     const int file = pictureFile(picture);
     if (file < 0)
         return; // no memory left: the picture goes as it would have gone
-    startKeeper(file, clipboardOwner(x11), arguments);
+    startKeeper(file, claim, arguments);
     close(file);
 }
 
@@ -182,41 +162,14 @@ bool isClipboardKeeperCall(int argc, char** argv)
 
 int runClipboardKeeper(int argc, char** argv)
 {
-    // Qt would abort without a display; someone who started the keeper by
-    // hand gets told why it cannot run.
-    const QByteArray display = displayName(argc, argv);
-    if (!displayReachable(display)) {
-        std::fprintf(stderr, "%s: %s\n", argv[0], qPrintable(texts::keeperHasNoDisplay(QString::fromLocal8Bit(display))));
-        return 1;
-    }
     const QImage picture = readPicture(STDIN_FILENO);
     letGoOfInput();
-    if (picture.isNull())
+    if (picture.isNull()) {
+        // Started by hand, most likely: say why nothing happens.
+        std::fprintf(stderr, "%s: %s\n", argv[0], qPrintable(texts::keeperHasNoPicture()));
         return 1;
-    const xcb_window_t programsOwner = xcb_window_t(QByteArray(argv[2]).toULong());
-
-    // The program ran on X (it starts a keeper nowhere else); so does its keeper.
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication keeper(argc, argv);
-    xcb_connection_t* x11 = qtXcbConnection();
-    if (!x11)
-        return 1;
-    // Another program's by now: the user has copied something else.
-    const xcb_window_t owner = clipboardOwner(x11);
-    if (owner != XCB_NONE && owner != programsOwner)
-        return 0;
-
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    auto* data = new QMimeData;
-    data->setImageData(picture);
-    clipboard->setMimeData(data); // the clipboard owns it from here on
-    if (!serverSaysWeOwnClipboard(x11))
-        return 0;
-    QObject::connect(clipboard, &QClipboard::changed, &keeper, [x11](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard && !serverSaysWeOwnClipboard(x11))
-            QCoreApplication::quit();
-    });
-    return keeper.exec();
+    }
+    return serveKeptClipboard(QString::fromLocal8Bit(argv[2]), picture, argc, argv);
 }
 
 } // namespace platform

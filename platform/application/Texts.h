@@ -10,10 +10,9 @@ namespace platform::texts {
 inline QString okButton() { return QStringLiteral("确定"); }
 inline QString cannotOpenClipboard() { return QStringLiteral("无法打开剪贴板"); }
 
-inline QString keeperHasNoDisplay(const QString& display)
+inline QString keeperHasNoPicture()
 {
-    return QStringLiteral("没有可以保管剪贴板图片的 X 显示器。(--keep-clipboard cannot connect to the X display \"%1\")")
-        .arg(display);
+    return QStringLiteral("标准输入上没有要保管的剪贴板图片。(--keep-clipboard reads a picture the program writes to its standard input)");
 }
 
 inline QString displayHasTooFewColours(const QString& program, int bitsPerPixel)
