@@ -80,7 +80,8 @@ public:
     Form* MainForm() const { return m_mainForm; }
 
     // Shows the main window as asked at start and runs the event loop until the
-    // main window closes; then destroys the windows, the last created first,
+    // main window closes, or a signal asks the program to end (EndSignals.h);
+    // then destroys the windows, the last created first,
     // and leaves a picture the program put on the clipboard to a keeper where
     // no clipboard manager takes it over (ClipboardKeeper.h).
     int Run();
