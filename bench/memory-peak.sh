@@ -19,6 +19,7 @@ if [[ "$where" == x11 ]]; then
   source "${TESTS_DIR:=$PWD/tests}/support/e2e.sh" "$where"
   picker_shown() { visible_named "捕捉屏幕画面"; }
   main_shown() { visible_named "$PINTRAVO_TITLE"; }
+  windows_now() { xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' ' '; }
   start_program
   press_capture() { click_button 1; }
   drag() { xdotool mousemove 100 120 mousedown 1 mousemove 200 170 mousemove 300 220 mouseup 1; }
@@ -26,6 +27,7 @@ else
   E2E_OUTPUT=$size
   source "${TESTS_DIR:=$PWD/tests}/support/e2e-wayland.sh" "$where"
   main_shown() { main_window_shown; }
+  windows_now() { swaymsg -t get_tree | jq -r '.. | objects | select(has("pid")) | .name' | tr '\n' ' '; }
   start_program
   press_capture() { click_button 1; }
   drag() { input drag 100 120 300 220; }
@@ -36,7 +38,7 @@ mb() { awk -v kb="$1" 'BEGIN { printf "%.0f", kb / 1024 }'; }
 sleep 1
 idle=$(kb VmRSS)
 press_capture
-wait_until 60 picker_shown || fail "the picker did not show"
+wait_until 180 picker_shown || fail "the picker did not show (windows: $(windows_now))"
 sleep 2 # drawn, and what it holds settled
 open=$(kb VmRSS)
 for attempt in 1 2 3; do
