@@ -22,6 +22,7 @@ test_packages=(
   xfce4-clipman
   dpkg-dev desktop-file-utils appstream lintian
   sway swaybg xwayland grim wl-clipboard wayvnc procps jq
+  strace
   dbus-daemon dbus-bin pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
 )
 # Other screenshot tools, measured against Pintravo; no test needs them.

@@ -1,6 +1,8 @@
 #include "Application.h"
 
 #include "ClipboardKeeper.h"
+#include "EndSignals.h"
+#include "SettingsFolder.h"
 #include "Texts.h"
 #include "WrappedText.h"
 #include "core/ErrorText.h"
@@ -22,7 +24,6 @@
 #include <QPalette>
 #include <QScreen>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
 #include <QTranslator>
@@ -78,6 +79,14 @@ Application::Application(int& argc, char** argv)
         m_arguments.append(QString::fromLocal8Bit(argv[i]));
     m_qt = std::make_unique<GuardedQApplication>(argc, argv);
     ::Application = this;
+    // Asked to end by a signal, the program ends as when its main window
+    // closes: its windows go, the clipboard is left to a keeper, its
+    // settings folder is removed.
+    m_endSignals = new EndSignals(m_qt.get());
+    connect(m_endSignals, &EndSignals::requested, this, [this] {
+        m_endRequested = true; // seen before the event loop runs, too
+        Terminate();
+    });
 }
 
 Application::~Application()
@@ -123,10 +132,10 @@ void Application::Initialize(const ProgramInfo& program)
     // The program keeps no state between runs, but Qt's file dialog stores its
     // history and layout in the user's settings: give it a private folder that
     // goes away with the process.
-    m_settingsDir = std::make_unique<QTemporaryDir>();
-    if (m_settingsDir->isValid()) {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir->path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir->path());
+    m_settingsFolder = std::make_unique<SettingsFolder>(program.product);
+    if (m_settingsFolder->isValid()) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsFolder->path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsFolder->path());
     }
 
     // The desktop is chosen here, once; the variable that forces its screen
@@ -405,7 +414,7 @@ int Application::Run()
             break;
         }
     }
-    const int result = QApplication::exec();
+    const int result = m_endRequested ? 0 : QApplication::exec();
     deleteForms();
     keepClipboardAfterExit(m_arguments);
     return result;

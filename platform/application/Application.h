@@ -14,12 +14,13 @@
 #include <utility>
 
 class QApplication;
-class QTemporaryDir;
 class QWidget;
 
 namespace platform {
 
+class EndSignals;
 class Form;
+class SettingsFolder;
 class SingleInstance;
 
 // How the program was asked to show its main window at start: on X a launcher
@@ -118,7 +119,8 @@ public:
     bool isBusy() const;
 
     // Shows the main window as asked at start and runs the event loop until the
-    // main window closes; then destroys the windows, the last created first,
+    // main window closes, or a signal asks the program to end (EndSignals.h);
+    // then destroys the windows, the last created first,
     // and leaves a picture the program put on the clipboard to a keeper where
     // no clipboard manager takes it over (ClipboardKeeper.h).
     int Run();
@@ -170,7 +172,9 @@ private:
 
     QStringList m_arguments; // the command line as the program got it
     std::unique_ptr<QApplication> m_qt;
-    std::unique_ptr<QTemporaryDir> m_settingsDir;
+    std::unique_ptr<SettingsFolder> m_settingsFolder;
+    EndSignals* m_endSignals = nullptr;
+    bool m_endRequested = false; // by a signal
     QList<Form*> m_forms;
     Form* m_mainForm = nullptr;
     QString m_title;

@@ -3,6 +3,7 @@
 #include "ClipboardOwner.h"
 #include "FrameExtents.h"
 #include "QtConnection.h"
+#include "Texts.h"
 #include "WindowHints.h"
 #include "XWindowOnScreen.h"
 
@@ -10,6 +11,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -26,6 +29,25 @@ public:
 
 // What X11Windows::clipboardKeeperClaim() says before the owner window.
 const QLatin1String claimPrefix("x11:");
+
+// The X display the keeper is to serve, as Qt will pick it: the -display
+// option, else $DISPLAY.
+QByteArray keeperDisplayName(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-display") == 0)
+            return argv[i + 1];
+    }
+    return qgetenv("DISPLAY");
+}
+
+bool displayReachable(const QByteArray& name)
+{
+    xcb_connection_t* connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
+    const bool reached = connection && xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reached;
+}
 
 } // namespace
 
@@ -66,6 +88,13 @@ int serveClipboardOnX(const QImage& picture, const QString& claim, int argc, cha
 {
     if (!claim.startsWith(claimPrefix))
         return 1;
+    // Qt would abort without a display; someone who started the keeper by
+    // hand gets told why it cannot run.
+    const QByteArray display = keeperDisplayName(argc, argv);
+    if (!displayReachable(display)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], qPrintable(texts::keeperHasNoDisplay(QString::fromLocal8Bit(display))));
+        return 1;
+    }
     const xcb_window_t programsOwner = xcb_window_t(claim.mid(claimPrefix.size()).toULong());
 
     // The program ran on X; so does its keeper.

@@ -220,7 +220,7 @@ struct Case {
     Saver saver;
     Outcome outcome;
     mode_t folderMode = 0777; // of the folder holding the case
-    bool tempFolderWritable = true;
+    bool stateFolderWritable = true; // where the old bytes go when the folder takes no new file
     rlim_t fileSizeLimit = RLIM_INFINITY;
 };
 
@@ -314,7 +314,8 @@ QByteArray newBytes()
     return bytes;
 }
 
-// Saves in a child process as `saver`, with `tempFolder` as its TMPDIR, and
+// Saves in a child process as `saver`, with `tempFolder` as its TMPDIR and
+// its state folder ($XDG_STATE_HOME), and
 // returns the error text ("" when the save went through). A save that blocks
 // ends the child: "child died".
 std::string saveInChild(const Case& c, const TestUser& user, const QString& name, const QString& tempFolder)
@@ -323,6 +324,7 @@ std::string saveInChild(const Case& c, const TestUser& user, const QString& name
         alarm(20);
         umask(022);
         setenv("TMPDIR", QFile::encodeName(tempFolder).constData(), 1);
+        setenv("XDG_STATE_HOME", QFile::encodeName(tempFolder).constData(), 1);
         if (c.fileSizeLimit != RLIM_INFINITY) {
             std::signal(SIGXFSZ, SIG_IGN); // write() fails with EFBIG instead
             const rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
@@ -362,7 +364,7 @@ TEST_P(SaveTarget, WritesOnlyARegularFileAndKeepsWhatItIs)
     const QString folder = root.filePath(QString::fromUtf8("截图"));
     const QString tempFolder = root.filePath("tmp");
     ASSERT_TRUE(QDir().mkdir(folder) && QDir().mkdir(tempFolder));
-    ASSERT_EQ(chmod(QFile::encodeName(tempFolder).constData(), c.tempFolderWritable ? 0777 : 0555), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(tempFolder).constData(), c.stateFolderWritable ? 0777 : 0555), 0);
     Scene scene(folder, *user);
     c.make(scene);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -384,8 +386,8 @@ TEST_P(SaveTarget, WritesOnlyARegularFileAndKeepsWhatItIs)
     const std::map<Outcome, std::string> errors = {{Outcome::Refused, "Cannot create file " + name.toStdString()},
                                                    {Outcome::WriteFailed, "Stream write error"}};
     EXPECT_EQ(error, errors.contains(c.outcome) ? errors.at(c.outcome) : "");
-    EXPECT_TRUE(folderEntries(tempFolder).isEmpty()) << "left in the temporary folder: "
-                                                     << folderEntries(tempFolder).join(' ').toStdString();
+    EXPECT_TRUE(folderEntries(tempFolder).isEmpty())
+        << "left in the temporary or state folder: " << folderEntries(tempFolder).join(' ').toStdString();
 
     // Only the reached node may change, and only as the outcome says.
     Tree expected = before;
