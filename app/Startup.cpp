@@ -17,6 +17,7 @@ void prepareApplication(platform::Application& application)
     program.fontPixelSize = 12;
     // The interface speaks Chinese, and so do Qt's own dialogs and buttons.
     program.language = QLocale(QLocale::Chinese, QLocale::China);
-    application.Initialize(program);
+    // The title first: a failure in Initialize is reported under it.
     application.setTitle(QString::fromUtf8(maker::Title));
+    application.Initialize(program);
 }
