@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSpacerItem>
 
 namespace platform {
 
@@ -47,12 +49,19 @@ ProgramBox::ProgramBox(Icon icon, const QString& title, const QString& text, Sta
 
 void ProgramBox::showEvent(QShowEvent* event)
 {
+    if (!event->spontaneous() && !m_captionRoom) {
+        // An empty row as wide as the caption needs: the box sizes itself
+        // to its layout as it shows.
+        if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+            const QMargins margins = grid->contentsMargins();
+            m_captionRoom = new QSpacerItem(captionWidth(windowTitle(), this) - margins.left() - margins.right(), 0,
+                                            QSizePolicy::Fixed, QSizePolicy::Minimum);
+            grid->addItem(m_captionRoom, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
     QMessageBox::showEvent(event); // gives the box its fixed size
     if (event->spontaneous())
         return;
-    const int wanted = captionWidth(windowTitle(), this);
-    if (width() < wanted)
-        setFixedWidth(wanted);
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMessageBox>
+
+class QSpacerItem;
 #include <QString>
 
 namespace platform {
@@ -20,6 +22,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    QSpacerItem* m_captionRoom = nullptr; // owned by the layout
 };
 
 } // namespace platform

@@ -1,15 +1,18 @@
 #!/bin/bash
 # A message box on openbox: its outer frame (the window manager's title bar and
 # borders included) is centred on the screen, and the box is wide enough for
-# the title bar to show its caption whole beside the bar's buttons.
+# the title bar to show its caption whole beside the bar's buttons, also
+# where its text is short.
 #
 # Run by ctest with PINTRAVO and PYTHON set.
 set -euo pipefail
 source "$(dirname "$0")/../support/e2e.sh"
 
 start_program
-# "到剪贴板" (at 216,8 of the button bar) with no picture yet: the plain box.
-xdotool mousemove --window "$main" 264 32 click 1
+# After a capture, "到剪贴板" confirms the copy in a plain box whose short
+# text alone would make it narrower than its caption.
+capture 100 100 300 250
+click_button 3
 wait_until 10 message_box || fail "no message box"
 box=$(message_box | head -1)
 wait_until 5 xprop -id "$box" _NET_FRAME_EXTENTS >/dev/null || fail "openbox gave the box no frame"
