@@ -8,7 +8,7 @@
 #include "core/ErrorText.h"
 #include "core/PixelFormat.h"
 #include "screen/ScreenSource.h"
-#include "wayland/CommitAfterConfigure.h"
+#include "session/Desktop.h"
 #include "widgets/Form.h"
 
 #include <QApplication>
@@ -147,12 +147,13 @@ void Application::Initialize(const ProgramInfo& program)
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir->path());
     }
 
-    CommitAfterConfigure::installWhereNeeded(m_qt.get());
+    // The desktop is chosen here, once; the variable that forces its screen
+    // source is the program's own.
+    setScreenSourceVariable(program.screenSourceVariable);
+    desktop().windows().installFixes(m_qt.get());
 
-    // Qt cannot paint on a display of 256 colours or fewer: every window
-    // would stay blank.
     const PixelFormat format = screen().pixelFormat();
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && isIndexed(format)) {
+    if (!desktop().windows().canPaintOn(format)) {
         m_displayPaints = false;
         throw PlatformError(texts::displayHasTooFewColours(program.product, bitsPerPixel(format)));
     }
@@ -359,8 +360,7 @@ void Application::ReportStartupFailure(const std::exception& failure)
                  qPrintable(errorBoxText(text)));
     // Started from a menu, nobody reads standard error: where the display
     // can show windows, the error box tells the user too.
-    if (m_displayPaints && QGuiApplication::platformName() != QLatin1String("offscreen")
-        && QGuiApplication::platformName() != QLatin1String("minimal"))
+    if (m_displayPaints && qtWindowSystem()->showsWindowsToUser())
         ShowException(failure);
 }
 

@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "Texts.h"
 #include "widgets/Form.h"
-#include "x11/FrameExtents.h"
+#include "session/Desktop.h"
 
 #include <QApplication>
 #include <QFont>
@@ -67,7 +67,7 @@ void ProgramBox::showEvent(QShowEvent* event)
         return;
     // The frame the window manager will add, asked before the box is mapped.
     const qreal ratio = devicePixelRatioF();
-    const QMargins extents = frameExtentsBeforeMapping(this).value_or(QMargins());
+    const QMargins extents = desktop().windows().frameExtentsBeforeMapping(this).value_or(QMargins());
     const QMargins frame(qRound(extents.left() / ratio), qRound(extents.top() / ratio), qRound(extents.right() / ratio),
                          qRound(extents.bottom() / ratio));
     const QSize outer = size().grownBy(frame);
