@@ -65,9 +65,11 @@ void ProgramBox::showEvent(QShowEvent* event)
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    // The frame the window manager will add, asked before the box is mapped.
+    // The frame the window manager will add, asked before the box is mapped;
+    // of Qt's windowing system alone, since the box may be telling that no
+    // desktop could be chosen.
     const qreal ratio = devicePixelRatioF();
-    const QMargins extents = desktop().windows().frameExtentsBeforeMapping(this).value_or(QMargins());
+    const QMargins extents = qtWindowSystem()->frameExtentsBeforeMapping(this).value_or(QMargins());
     const QMargins frame(qRound(extents.left() / ratio), qRound(extents.top() / ratio), qRound(extents.right() / ratio),
                          qRound(extents.bottom() / ratio));
     const QSize outer = size().grownBy(frame);
