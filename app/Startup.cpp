@@ -24,6 +24,7 @@ platform::ProgramInfo programInfo()
 
 void prepareApplication(platform::Application& application)
 {
-    application.Initialize(programInfo());
+    // The title first: a failure in Initialize is reported under it.
     application.setTitle(QString::fromUtf8(maker::Title));
+    application.Initialize(programInfo());
 }

@@ -86,7 +86,11 @@ void TForm1::SpeedButton1Click(QObject*)
     hide();
     // Really off the screen, window manager's frame included, before the wait.
     onScreen.waitUntilOffScreen();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The windows that were under this one repaint meanwhile. The first grab's
+    // memory is made ready within the wait, which is 100 ms either way.
+    const auto waited = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    platform::screen().prepareFirstGrab();
+    std::this_thread::sleep_until(waited);
 
     try {
         CopyScreenToBmp(Form2->Image1);

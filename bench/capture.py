@@ -14,7 +14,8 @@ import statistics
 import sys
 import time
 
-PICKER_GOAL_MS = 130  # the 100 ms wait and 30 ms more, at 3840x2160
+PICKER_GOAL_MS = 120  # the 100 ms wait and 20 ms more, at 3840x2160
+FIRST_GOAL_MS = 20    # the first capture of a start, above the later ones' median
 GRAB_GOAL = 1.3       # the program's screen copy against the bare one
 REQUEST_GOAL_MS = 40  # `pintravo --capture` against the button, and the hand-over process alone
 
@@ -135,6 +136,11 @@ def main():
                 median = statistics.median(t["later"])
                 goals.append((f"press → picker ≤ {PICKER_GOAL_MS} ms, median of later captures, {name}", size,
                               f"{fmt(median)} ms", median <= PICKER_GOAL_MS))
+                if t["first"]:
+                    above = statistics.median(t["first"]) - median
+                    goals.append((f"first capture's press → picker within {FIRST_GOAL_MS} ms of the later ones' "
+                                  f"median (median of the starts), {name}", size, f"{fmt(above)} ms above",
+                                  above <= FIRST_GOAL_MS))
     print()
     print("#### The capture started by `pintravo --capture` with the program running "
           "(ms: median (10th–90th percentile, largest))")

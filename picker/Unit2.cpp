@@ -18,10 +18,17 @@ TForm2::TForm2(platform::Picture& mainPicture)
     setupUi(this);
     // Borderless, above everything, over the whole primary monitor.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setMinimizable(false); // hidden under everything, it would leave the program dead
     m_bandDrag = new BandDrag(*this, *Image1, *Shape1, this);
     platform::wire(Image1, &platform::ImageControl::mouseDown, this, &TForm2::Image1MouseDown);
     platform::wire(Image1, &platform::ImageControl::mouseMove, this, &TForm2::Image1MouseMove);
     platform::wire(Image1, &platform::ImageControl::mouseUp, this, &TForm2::Image1MouseUp);
+    // The first capture should not wait for the memory this window needs to
+    // cover the whole monitor: it is made once the main window is up.
+    Application->AfterMainFormShown(this, [this] {
+        if (QScreen* monitor = platform::screenOfMonitor(platform::screen().primaryMonitor()))
+            PrepareFirstShowing(monitor->geometry());
+    });
 }
 
 void TForm2::showEvent(QShowEvent* event)

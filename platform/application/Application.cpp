@@ -3,6 +3,8 @@
 #include "ClipboardKeeper.h"
 #include "EndSignals.h"
 #include "SettingsFolder.h"
+#include "MessageBox.h"
+#include "QtTextsInChinese.h"
 #include "Texts.h"
 #include "WrappedText.h"
 #include "core/ErrorText.h"
@@ -117,6 +119,12 @@ void Application::Initialize(const ProgramInfo& program)
     QFont::insertSubstitutions(program.fontFace, program.fontStandIns);
     QFont font(program.fontFace);
     font.setPixelSize(program.fontPixelSize);
+    // Drawn without smoothing: at 12 pixels a Song face's strokes are one
+    // pixel wide, and smoothing a scaled outline leaves them grey and faint.
+    // Unsmoothed, a face with bitmaps drawn for the size (AR PL UMing has
+    // them from 11 to 16 pixels) shows those, crisp and black, as 宋体 is on
+    // its home system.
+    font.setStyleStrategy(QFont::NoAntialias);
     QApplication::setFont(font);
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -124,6 +132,9 @@ void Application::Initialize(const ProgramInfo& program)
     // dialog's list), in the language of the rest of the interface, whatever
     // the desktop's locale.
     QLocale::setDefault(program.language);
+    // Installed first, so asked last: only for what Qt's catalogue lacks.
+    if (program.language.language() == QLocale::Chinese)
+        QCoreApplication::installTranslator(new QtTextsInChinese(m_qt.get()));
     auto* translator = new QTranslator(m_qt.get());
     if (translator->load(program.language, QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -144,8 +155,10 @@ void Application::Initialize(const ProgramInfo& program)
     desktop().windows().installFixes(m_qt.get());
 
     const PixelFormat format = screen().pixelFormat();
-    if (!desktop().windows().canPaintOn(format))
+    if (!desktop().windows().canPaintOn(format)) {
+        m_displayPaints = false;
         throw PlatformError(texts::displayHasTooFewColours(program.product, bitsPerPixel(format)));
+    }
 }
 
 void Application::setTitle(const QString& title)
@@ -193,8 +206,15 @@ bool Application::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
 
     if (watched == m_mainForm->windowHandle() && event->type() == QEvent::Expose) {
-        if (m_mainForm->windowHandle()->isExposed())
+        if (m_mainForm->windowHandle()->isExposed()) {
             m_seenOnScreen = true;
+            if (!m_afterShown.isEmpty()) // queued: Qt paints the window on this event
+                QTimer::singleShot(0, this, [this] {
+                    for (const auto& [owner, work] : std::exchange(m_afterShown, {}))
+                        if (owner)
+                            guarded(work);
+                });
+        }
     } else if (watched == m_mainForm) {
         switch (event->type()) {
         case QEvent::Show:
@@ -234,6 +254,11 @@ bool Application::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void Application::AfterMainFormShown(QObject* owner, std::function<void()> work)
+{
+    m_afterShown.append({owner, std::move(work)});
+}
+
 void Application::Minimize()
 {
     if (m_minimized)
@@ -250,11 +275,24 @@ void Application::Restore()
     // back too: on a desktop that lists no minimised windows nothing else
     // would bring it back.
     const bool windowMinimised = m_mainForm && m_mainForm->isMinimized();
-    if (!m_minimized && !windowMinimised)
+    // A modal window that the window manager minimised comes back with the
+    // program: the windows under it answer nothing while it is open.
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool modalMinimised = modal && modal->isVisible() && modal->isMinimized();
+    if (!m_minimized && !windowMinimised && !modalMinimised)
         return;
+    if (m_mainForm && (m_minimized || windowMinimised))
+        restoreMainForm();
     m_minimized = false;
-    if (!m_mainForm)
-        return;
+    if (modal && modal->isVisible()) {
+        modal->setWindowState((modal->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+void Application::restoreMainForm()
+{
     // Back in the state it had before it was minimised (normal, or maximised
     // if it was), and active. A hidden window is told so before it is mapped
     // again, so that the window manager never sees it come back minimised
@@ -431,13 +469,17 @@ void Application::ReportStartupFailure(const std::exception& failure)
     const QString text = platformError ? platformError->message() : QString::fromLocal8Bit(failure.what());
     std::fprintf(stderr, "%s: %s\n", qPrintable(m_title.isEmpty() ? QCoreApplication::applicationName() : m_title),
                  qPrintable(errorBoxText(text)));
+    // Started from a menu, nobody reads standard error: where the display
+    // can show windows, the error box tells the user too.
+    if (m_displayPaints && qtWindowSystem()->showsWindowsToUser())
+        ShowException(failure);
 }
 
 void Application::ShowException(const std::exception& failure)
 {
     const auto* platformError = dynamic_cast<const PlatformError*>(&failure);
     const QString text = platformError ? platformError->message() : QString::fromLocal8Bit(failure.what());
-    QMessageBox box(QMessageBox::Critical, m_title, QString(), QMessageBox::Ok);
+    ProgramBox box(QMessageBox::Critical, m_title, QString(), QMessageBox::Ok);
     // A long text (a path of thousands of bytes has no spaces to break at)
     // would make the box as wide as the screen and still run off it.
     const QString shown = errorBoxText(text);

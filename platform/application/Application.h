@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QPalette>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -126,6 +127,11 @@ public:
     int Run();
     void Terminate();
 
+    // Runs `work` once the main window is first on the screen, after its first
+    // paint, unless `owner` is gone by then: work that makes a later command
+    // quicker without holding up the program's start.
+    void AfterMainFormShown(QObject* owner, std::function<void()> work);
+
     // Raised when the user minimises the application (bound by the main window).
     std::function<void(QObject* sender)> OnMinimize;
 
@@ -155,8 +161,9 @@ public:
     // sensible width.
     void ShowException(const std::exception& failure);
 
-    // The report of a failure before the event loop runs, when there may be no
-    // window to show it in: its text on standard error.
+    // The report of a failure before the event loop runs: its text on standard
+    // error and, where the display can show windows (not one Qt cannot paint
+    // on, nor Qt's offscreen platform), in the default error box as well.
     void ReportStartupFailure(const std::exception& failure);
 
 protected:
@@ -164,6 +171,7 @@ protected:
 
 private:
     void adopt(Form* form);
+    void restoreMainForm();
     void deleteForms();
     void request(const std::function<void()>& run);
     void runAction(const QString& name);
@@ -182,6 +190,8 @@ private:
     std::optional<QPalette> m_systemHintPalette;
     StartupShow m_startupShow = StartupShow::Normal;
     bool m_minimized = false;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_afterShown;
+    bool m_displayPaints = true; // false once Initialize found a display Qt cannot paint on
     bool m_seenOnScreen = false; // exposed since the program last hid it or changed its state
     QString m_applicationId;
     SingleInstance* m_singleInstance = nullptr;

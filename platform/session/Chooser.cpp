@@ -124,6 +124,11 @@ Desktop& desktop()
     return *desktop;
 }
 
+std::unique_ptr<WindowSystem> qtWindowSystem()
+{
+    return windowSystemFor(QGuiApplication::platformName());
+}
+
 void setDesktop(std::unique_ptr<Desktop> desktop)
 {
     chosen() = std::move(desktop);

@@ -36,6 +36,13 @@ std::optional<QMargins> WindowSystem::frameExtentsBeforeMapping(const QWidget*) 
 
 void WindowSystem::setInitialStateHint(const QWidget*, bool) const {}
 
+void WindowSystem::setNoMinimizeHint(const QWidget*) const {}
+
+bool WindowSystem::showsWindowsToUser() const
+{
+    return false;
+}
+
 bool WindowSystem::canPaintOn(PixelFormat) const
 {
     return true;

@@ -69,8 +69,16 @@ public:
     // whether to show it normal or minimised. By default nobody listens.
     virtual void setInitialStateHint(const QWidget* window, bool minimised) const;
 
+    // Tells the window manager, before the frameless top-level `window` is
+    // mapped, that it offers no minimise. By default nobody listens.
+    virtual void setNoMinimizeHint(const QWidget* window) const;
+
     // Whether Qt can paint the program's windows on a display of `format`.
     virtual bool canPaintOn(PixelFormat format) const;
+
+    // Whether the windows Qt shows here are seen by a user (an error box at
+    // start-up is worth showing). Not on Qt's offscreen platform.
+    virtual bool showsWindowsToUser() const;
 
     // Starts watching the clipboard, just before the program puts something on
     // it. By default the clipboard is Qt's to tell: it tracks ownership, or
@@ -126,6 +134,11 @@ private:
 // The desktop chosen for this session, at its first use. Throws PlatformError
 // when the program's variable forces a screen source nobody knows.
 Desktop& desktop();
+
+// The windowing system Qt shows the windows on, made anew from Qt's platform:
+// also there where no desktop can be chosen (the program's variable forces a
+// screen source nobody knows).
+std::unique_ptr<WindowSystem> qtWindowSystem();
 
 // Puts `desktop` in place of the chosen one (tests); null: chosen anew at the
 // next use.

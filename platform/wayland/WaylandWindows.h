@@ -8,6 +8,7 @@ namespace platform {
 class WaylandWindows : public WindowSystem {
 public:
     QString name() const override { return QStringLiteral("wayland"); }
+    bool showsWindowsToUser() const override { return true; }
     // Once the compositor has been told. Qt sends its requests when its event
     // loop runs, so they are sent here (user input stays queued); the
     // compositor takes the window away before it next draws the screen, which

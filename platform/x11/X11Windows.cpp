@@ -66,6 +66,11 @@ void X11Windows::setInitialStateHint(const QWidget* window, bool minimised) cons
     platform::setInitialStateHint(window, minimised);
 }
 
+void X11Windows::setNoMinimizeHint(const QWidget* window) const
+{
+    platform::setNoMinimizeHint(window);
+}
+
 bool X11Windows::canPaintOn(PixelFormat format) const
 {
     return !isIndexed(format);

@@ -13,6 +13,8 @@ public:
     std::unique_ptr<WindowLeaving> watchLeaving(const QWidget* window) const override;
     std::optional<QMargins> frameExtentsBeforeMapping(const QWidget* window) const override;
     void setInitialStateHint(const QWidget* window, bool minimised) const override;
+    void setNoMinimizeHint(const QWidget* window) const override;
+    bool showsWindowsToUser() const override { return true; }
     // Qt cannot paint on a display of 256 colours or fewer: every window would
     // stay blank.
     bool canPaintOn(PixelFormat format) const override;

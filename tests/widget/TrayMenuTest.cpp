@@ -6,13 +6,16 @@
 #include "TrayTable.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "uAboutBox.h"
 #include "application/Application.h"
 #include "application/TaskbarIcon.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -209,6 +212,35 @@ TEST_F(TrayMenu, AClickOnTheIconRestoresAWindowTheCaptureLeftMinimised)
     EXPECT_FALSE(Form1->windowState() & Qt::WindowMinimized);
     EXPECT_EQ(shownState(), TrayState::Shown);
     EXPECT_EQ(minimiseEvents, 0);
+}
+
+// A modal window hidden from sight leaves every other window dead: the
+// program must not stay that way.
+TEST_F(TrayMenu, AClickOnTheIconBringsBackAModalWindowThatWasMinimised)
+{
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(QApplication::activeModalWidget(), AboutBox);
+        AboutBox->setWindowState(AboutBox->windowState() | Qt::WindowMinimized);
+        emitFromIcon(QSystemTrayIcon::Trigger);
+        EXPECT_TRUE(AboutBox->isVisible());
+        EXPECT_FALSE(AboutBox->isMinimized());
+        EXPECT_TRUE(Form1->isVisible());
+        checked = true;
+        AboutBox->close();
+    });
+    Form1->SpeedButton5->click();
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(TrayMenu, ThePickerComesBackByItselfWhenMinimised)
+{
+    ProgramWindows::capture([] {
+        Form2->setWindowState(Form2->windowState() | Qt::WindowMinimized);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Form2->isMinimized(); }, 2000));
+        EXPECT_TRUE(Form2->windowState() & Qt::WindowFullScreen);
+        Form2->close();
+    });
 }
 
 TEST_F(TrayMenu, HidingWithN2AndShowingKeepsThePlaceAndTheState)
