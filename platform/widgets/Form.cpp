@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QScreen>
 
 namespace platform {
@@ -47,6 +48,11 @@ void Form::setModalResult(int result)
 
 void Form::Show()
 {
+    // Back where it was hidden: a window manager that takes a hidden window
+    // out of its frame (Mutter) leaves the client area where the frame was,
+    // and Qt, told so, would show it that much higher (37 pixels under GNOME).
+    if (isHidden() && m_hiddenAt && geometry().topLeft() != *m_hiddenAt && !(windowState() & Qt::WindowFullScreen))
+        setGeometry(QRect(*m_hiddenAt, size()));
     show();
     raise();
     if (!(windowState() & Qt::WindowMinimized))
@@ -93,6 +99,13 @@ void Form::placeOnDesktopCentre()
                          qRound(extents->right() / ratio), qRound(extents->bottom() / ratio));
     resize(m_frameSize.shrunkBy(frame));
     move(frameAt + QPoint(frame.left(), frame.top()));
+}
+
+void Form::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        m_hiddenAt = geometry().topLeft();
+    QWidget::hideEvent(event);
 }
 
 void Form::closeEvent(QCloseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 class QEventLoop;
 
@@ -49,6 +50,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -58,6 +60,8 @@ private:
     bool m_desktopCenter = false;
     bool m_placed = false;
     QSize m_frameSize;
+    // Where the client area was when the window was last hidden.
+    std::optional<QPoint> m_hiddenAt;
 };
 
 } // namespace platform
