@@ -26,8 +26,11 @@ cleanup() {
 trap cleanup EXIT
 source "$TESTS_DIR/support/e2e-steps.sh"
 export QT_QPA_PLATFORM=wayland
+# Device pixels per pixel of the program's windows: Qt on Wayland draws at the
+# monitor's scale; X windows are drawn one to one (Mutter's usual layout).
+ui=$scale
 
-qt_on_xwayland() { export QT_QPA_PLATFORM=xcb; }
+qt_on_xwayland() { export QT_QPA_PLATFORM=xcb; ui=1; }
 shell_says() { "$PYTHON" "$TESTS_DIR/support/gnome_shell.py" "$@"; }
 shot() { shell_says screenshot "$1"; }
 input() { "$PYTHON" "$TESTS_DIR/support/mutter_input.py" "$MUTTER_INPUT_SOCKET" "$@"; }
@@ -38,20 +41,22 @@ park_pointer() { input move $((width - 1)) $((height - 1)); }
 # surface: the client area lies that far in (Qt 6.4's frame, in logical pixels).
 wayland_frame_left=3 wayland_frame_top=30
 # The windows titled $1 that show, one a line: their client area in device
-# pixels (x y width height).
+# pixels and whether it has the focus (x y width height focused).
 windows_titled() {
-  local x y w h kind title
+  local x y w h kind focused title
   shell_says windows | while IFS=$'\t' read -r place title; do
     [[ "$title" == "$1" ]] || continue
-    read -r x y w h kind <<<"$place"
+    read -r x y w h kind focused <<<"$place"
     if [[ $kind == wayland ]]; then
       x=$((x + wayland_frame_left * scale)) y=$((y + wayland_frame_top * scale))
       w=$((w - 2 * wayland_frame_left * scale)) h=$((h - (wayland_frame_top + wayland_frame_left) * scale))
     fi
-    echo "$x $y $w $h"
+    echo "$x $y $w $h $focused"
   done
 }
 main_window_shown() { [[ -n $(windows_titled "$PINTRAVO_TITLE") ]]; }
+# The Shell gives a new window the focus: before that, a click may only focus it.
+main_window_focused() { [[ $(windows_titled "$PINTRAVO_TITLE" | head -1) == *" 1" ]]; }
 # Message boxes carry the main window's title too: the main window and one more.
 message_box() { [[ $(windows_titled "$PINTRAVO_TITLE" | wc -l) -ge 2 ]]; }
 no_message_box() { [[ $(windows_titled "$PINTRAVO_TITLE" | wc -l) -eq 1 ]]; }
@@ -86,6 +91,7 @@ start_program() {
   fi
   program=$!
   wait_until 20 main_window_shown || fail "the main window did not appear"
+  wait_until 10 main_window_focused || fail "the main window did not get the focus"
   locate_main_window
 }
 locate_main_window() {
@@ -96,7 +102,7 @@ locate_main_window() {
 # 4 about, 5 exit), at the centre of its place in the bar.
 click_button() {
   local left=(0 8 112 216 320 424)
-  input click $((wx + (${left[$1]} + 48) * scale)) $((wy + 32 * scale))
+  input click $((wx + (${left[$1]} + 48) * ui)) $((wy + 32 * ui))
 }
 
 # capture X1 Y1 X2 Y2: the capture command, and a drag with the left button
@@ -112,10 +118,11 @@ capture() {
   input drag "$1" "$2" "$3" "$4"
   wait_until 10 picker_gone || fail "the picker did not close"
   wait_until 10 main_window_shown || fail "the main window did not come back"
+  wait_until 10 main_window_focused || fail "the main window did not get the focus back"
   park_pointer
   locate_main_window
   # The main picture sits at 2,2 of the picture panel, below the 65-pixel button bar.
-  ix=$((wx + 2 * scale)) iy=$((wy + 67 * scale))
+  ix=$((wx + 2 * ui)) iy=$((wy + 67 * ui))
 }
 
 # Answers the program's message box with Return on the keyboard.

@@ -5,8 +5,9 @@ what a test needs to know or set, apart from input (mutter_input.py).
                                      screenshot (no pointer), into FILE (PNG)
   gnome_shell.py eval CODE           runs CODE in the Shell, prints its result
   gnome_shell.py windows             one line per window that shows:
-                                     x y width height<TAB>title (the client area,
-                                     in the screen's device pixels)
+                                     x y width height kind focused<TAB>title:
+                                     the client area in the screen's device
+                                     pixels, x11 or wayland, 1 if it has the focus
   gnome_shell.py scale S             the monitor's scale (1 or 2)
   gnome_shell.py permission yes|no   the screenshot portal's answer for every
                                      program outside a sandbox, stored ahead
@@ -53,13 +54,13 @@ def screenshot(path):
 WINDOWS = """
 global.get_window_actors().map(a => a.meta_window).filter(w => !w.minimized && !w.is_hidden() && w.showing_on_its_workspace())
   .map(w => { const r = w.frame_rect_to_client_rect(w.get_frame_rect());
-              return [r.x, r.y, r.width, r.height, w.get_client_type(), w.get_title() || ''] })
+              return [r.x, r.y, r.width, r.height, w.get_client_type(), w.has_focus(), w.get_title() || ''] })
 """
 
 
 def windows():
-    for x, y, width, height, client_type, title in shell_eval(WINDOWS):
-        print(f"{x} {y} {width} {height} {'x11' if client_type == 1 else 'wayland'}\t{title}")
+    for x, y, width, height, client_type, focused, title in shell_eval(WINDOWS):
+        print(f"{x} {y} {width} {height} {'x11' if client_type == 1 else 'wayland'} {int(focused)}\t{title}")
 
 
 def scale(factor):
