@@ -6,6 +6,7 @@
 #include "Texts.h"
 #include "WaylandDisplay.h"
 
+#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -45,6 +46,14 @@ QList<OutputInfo> qtScreenOutputs()
     for (const QScreen* screen : QGuiApplication::screens())
         outputs.append({screen->name(), screen->geometry(), (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize()});
     return outputs;
+}
+
+bool portalCanTakeScreenshots(const QDBusConnection& bus)
+{
+    const QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+    return names
+        && (names->isServiceRegistered(QStringLiteral("org.gnome.Shell.Screenshot"))
+            || names->isServiceRegistered(QStringLiteral("org.kde.KWin")));
 }
 
 PortalScreen::PortalScreen(Layout layout, std::chrono::milliseconds answerLimit, QDBusConnection bus)
