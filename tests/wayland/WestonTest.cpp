@@ -3,6 +3,7 @@
 // desktop portal can be started but has nobody to take its screenshots.
 #include "core/PlatformError.h"
 #include "screen/ScreenSource.h"
+#include "session/Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace {
 TEST(OnWeston, TheFirstGrabSaysWhatTheDesktopLacks)
 {
     qunsetenv("PINTRAVO_SCREEN_SOURCE");
+    platform::setDesktop(nullptr);
     platform::setScreenSource(nullptr);
     try {
         platform::screen().grabPrimaryMonitor();
@@ -21,6 +23,7 @@ TEST(OnWeston, TheFirstGrabSaysWhatTheDesktopLacks)
         EXPECT_TRUE(error.message().contains(QStringLiteral("xdg-desktop-portal"))) << error.what();
         EXPECT_FALSE(error.message().contains(QStringLiteral("没有及时回应"))) << error.what();
     }
+    platform::setDesktop(nullptr);
     platform::setScreenSource(nullptr);
 }
 
