@@ -39,10 +39,10 @@ start_program
 # Its windows are not scaled: a region that fits its picture panel.
 left=$((401 * scale)) top=$((301 * scale)) w=$((250 * ui)) h=$((180 * ui))
 for round in 1 2; do
-  before="$wx $wy"
+  before="$wx,$wy"
   capture "$left" "$top" $((left + w)) $((top + h))
   wait_until 10 shows "$w" "$h" "$ix" "$iy" "$left" "$top" || fail "the main window does not show the dragged region (XWayland, capture $round)"
-  [[ "$wx $wy" == "$before" ]] || fail "the main window came back at $wx,$wy instead of $before (capture $round)"
+  [[ "$wx,$wy" == "$before" ]] || fail "the main window came back at $wx,$wy instead of $before (capture $round)"
 done
 
 # The permission taken back.
