@@ -36,16 +36,18 @@ void TForm2::showEvent(QShowEvent* event)
     if (!event->spontaneous()) {
         // Over the monitor the frozen screen was taken from, so that each of its
         // pixels lies on the screen pixel it came from.
-        if (QScreen* monitor = platform::screenOfMonitor(platform::screen().primaryMonitor())) {
+        const QRect primary = platform::screen().primaryMonitor();
+        if (QScreen* monitor = platform::screenOfMonitor(primary)) {
             setScreen(monitor);
-            setGeometry(monitor->geometry());
             // Where the compositor scales this window on its way to the
             // screen, the frozen screen is drawn to that scale, so that it
             // still lies where the screen was.
             const platform::Bitmap* frozen = Image1->picture().graphic();
-            const QSize covered = platform::monitorOfScreen(monitor).size();
-            Image1->setPictureScale(
-                frozen ? platform::monitorPixelsPerDevicePixel(frozen->size(), covered, monitor->devicePixelRatio()) : 1);
+            const platform::MonitorCover cover =
+                platform::coverMonitor(monitor->geometry(), monitor->devicePixelRatio(), primary.size(),
+                                       frozen ? frozen->size() : QSize());
+            setGeometry(cover.window);
+            Image1->setPictureScale(cover.pictureScale);
         }
         setWindowState(Qt::WindowFullScreen);
         m_pressedHere = false;

@@ -24,6 +24,7 @@ test_packages=(
   sway swaybg xwayland grim wl-clipboard wayvnc procps jq
   strace
   dbus-daemon dbus-bin pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
+  gnome-shell xdg-desktop-portal-gnome python3-gi libglib2.0-bin dconf-service dconf-gsettings-backend weston
 )
 # Other screenshot tools, measured against Pintravo; no test needs them.
 bench_packages=(

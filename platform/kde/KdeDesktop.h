@@ -14,6 +14,10 @@ public:
     }
     using WaylandDesktop::WaylandDesktop;
     QString name() const override { return QStringLiteral("KDE Plasma"); }
+
+protected:
+    // The portal's KDE backend asks KWin for the picture.
+    bool portalTakesScreenshots() const override { return true; }
 };
 
 } // namespace platform

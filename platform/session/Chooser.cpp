@@ -8,6 +8,7 @@
 #include "kde/KdeDesktop.h"
 #include "offscreen/OffscreenDesktop.h"
 #include "wayland/CompositorGlobals.h"
+#include "wayland/PortalScreen.h"
 #include "wayland/WaylandDesktop.h"
 #include "wayland/WaylandWindows.h"
 #include "wayland/WlrootsDesktop.h"
@@ -85,6 +86,7 @@ SessionFacts readSessionFacts(const QString& screenSourceVariable)
     if (facts.isWaylandSession()) {
         facts.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
         facts.compositorGlobals = compositorGlobals();
+        facts.compositorScreenshotService = portalCanTakeScreenshots();
     }
     facts.screenSourceVariable = screenSourceVariable;
     if (!screenSourceVariable.isEmpty())

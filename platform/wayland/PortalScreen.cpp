@@ -10,6 +10,10 @@
 #include "screen/WindowOnScreen.h"
 
 #include <QApplication>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -60,6 +64,14 @@ QList<OutputInfo> qtScreenOutputs()
     for (const QScreen* screen : QGuiApplication::screens())
         outputs.append({screen->name(), screen->geometry(), (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize()});
     return outputs;
+}
+
+bool portalCanTakeScreenshots(const QDBusConnection& bus)
+{
+    const QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+    return names
+        && (names->isServiceRegistered(QStringLiteral("org.gnome.Shell.Screenshot"))
+            || names->isServiceRegistered(QStringLiteral("org.kde.KWin")));
 }
 
 PortalScreen::PortalScreen(Layout layout, std::chrono::milliseconds answerLimit, QDBusConnection bus)

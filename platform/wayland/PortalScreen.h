@@ -74,4 +74,10 @@ private:
 // Qt's screens as outputs: their places, and their sizes in device pixels.
 QList<OutputInfo> qtScreenOutputs();
 
+// Whether the portal can take a screenshot of this desktop: its backends ask
+// the compositor's own screenshot service (GNOME Shell's, KWin's) where the
+// compositor offers no screen copy, and elsewhere (weston) the portal either
+// has no such call or never answers.
+bool portalCanTakeScreenshots(const QDBusConnection& bus = QDBusConnection::sessionBus());
+
 } // namespace platform

@@ -50,6 +50,15 @@ inline QString noScreenCopy()
 {
     return QStringLiteral("此桌面的合成器不提供屏幕复制，无法用它截取屏幕。(no zwlr_screencopy_manager_v1)");
 }
+// `copyFailure`: why the compositor's screen copy cannot be had. The portal
+// takes screenshots through the compositor's own service, which only GNOME
+// Shell and KWin offer.
+inline QString noScreenshotRoute(const QString& copyFailure)
+{
+    return copyFailure
+        + QStringLiteral("\n此桌面也没有能截屏的桌面门户（xdg-desktop-portal 需要 GNOME Shell 或 KWin），屏幕无法截取。"
+                         "(neither org.gnome.Shell.Screenshot nor org.kde.KWin on the session bus)");
+}
 inline QString noOutputToCopy()
 {
     return QStringLiteral("找不到可以截取的显示器。(the compositor lists no wl_output)");

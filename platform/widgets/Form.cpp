@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QHideEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -68,6 +69,11 @@ void Form::setModalResult(int result)
 
 void Form::Show()
 {
+    // Back where it was hidden: a window manager that takes a hidden window
+    // out of its frame (Mutter) leaves the client area where the frame was,
+    // and Qt, told so, would show it that much higher (37 pixels under GNOME).
+    if (isHidden() && m_hiddenAt && geometry().topLeft() != *m_hiddenAt && !(windowState() & Qt::WindowFullScreen))
+        setGeometry(QRect(*m_hiddenAt, size()));
     show();
     raise();
     if (!(windowState() & Qt::WindowMinimized))
@@ -150,6 +156,13 @@ void Form::changeEvent(QEvent* event)
         raise();
         activateWindow();
     });
+}
+
+void Form::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        m_hiddenAt = geometry().topLeft();
+    QWidget::hideEvent(event);
 }
 
 void Form::closeEvent(QCloseEvent* event)

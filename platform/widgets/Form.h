@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 class QEventLoop;
 
@@ -62,6 +63,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -74,6 +76,8 @@ private:
     bool m_placed = false;
     bool m_minimizable = true;
     QSize m_frameSize;
+    // Where the client area was when the window was last hidden.
+    std::optional<QPoint> m_hiddenAt;
 };
 
 } // namespace platform

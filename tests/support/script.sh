@@ -4,6 +4,7 @@
 #   on_own_xvfb [with-xvfb.sh options] -- "$@"   run on an X server of its own
 #   on_own_sway [with-sway.sh options] -- "$@"   or under a Wayland compositor of its own
 #   on_own_bus -- "$@"                           with a D-Bus session bus of its own
+#   on_own_gnome [with-gnome.sh options] -- "$@" or in a GNOME session of its own
 #   wait_until SECONDS COMMAND...                wait for something to happen
 #
 # and reads the maker's values (PINTRAVO_TITLE, PINTRAVO_MAKER_URL, …) from
@@ -12,6 +13,7 @@
 TESTS_DIR=${TESTS_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 WITH_XVFB=${WITH_XVFB:-$TESTS_DIR/support/with-xvfb.sh}
 WITH_SWAY=${WITH_SWAY:-$TESTS_DIR/support/with-sway.sh}
+WITH_GNOME=${WITH_GNOME:-$TESTS_DIR/support/with-gnome.sh}
 MAKER_VALUES=${MAKER_VALUES:-$TESTS_DIR/../build/resources/maker-values.sh}
 if [[ -r "$MAKER_VALUES" ]]; then
   source "$MAKER_VALUES"
@@ -29,6 +31,9 @@ on_own_sway() { run_again_under "$WITH_SWAY" ON_OWN_SWAY "$@"; }
 # on_own_bus -- ARGS...: the same with a session bus of its own (dbus-run-session),
 # for scripts whose program is to find another run of itself on the bus.
 on_own_bus() { run_again_under dbus-run-session ON_OWN_BUS "$@"; }
+# on_own_gnome [OPTIONS...] -- ARGS...: the same in a headless GNOME session
+# of its own (with-gnome.sh OPTIONS: output, scale, XWayland, input, permission).
+on_own_gnome() { run_again_under "$WITH_GNOME" ON_OWN_GNOME "$@"; }
 
 # run_again_under WRAPPER MARK [OPTIONS...] -- ARGS...: runs the script again
 # under WRAPPER OPTIONS, with the variable MARK set so that it does not start

@@ -19,7 +19,7 @@ const QStringList kwinGlobals{QStringLiteral("wl_compositor"), QStringLiteral("o
 const QStringList westonGlobals{QStringLiteral("wl_compositor"), QStringLiteral("weston_capture_v1")};
 
 SessionFacts facts(const char* qtPlatform, bool xwayland, const char* currentDesktop, const QStringList& globals,
-                   const char* forced = "")
+                   const char* forced = "", bool screenshotService = false)
 {
     SessionFacts f;
     f.qtPlatform = QString::fromUtf8(qtPlatform);
@@ -28,6 +28,7 @@ SessionFacts facts(const char* qtPlatform, bool xwayland, const char* currentDes
     f.compositorGlobals = globals;
     f.screenSourceVariable = QStringLiteral("PINTRAVO_SCREEN_SOURCE");
     f.forcedScreenSource = QString::fromUtf8(forced);
+    f.compositorScreenshotService = screenshotService;
     return f;
 }
 
@@ -61,8 +62,10 @@ TEST(DesktopChoice, FollowsTheSessionAndTheVariable)
         {"a wlroots desktop known by its screen copy", facts("wayland", false, "Hyprland", swayGlobals), "wlroots", "wayland", screencopyThenPortal},
         {"GNOME", facts("wayland", false, "ubuntu:GNOME", mutterGlobals), "GNOME", "wayland", portal},
         {"KDE Plasma", facts("wayland-egl", false, "KDE", kwinGlobals), "KDE Plasma", "wayland", portal},
-        {"weston", facts("wayland", false, "weston", westonGlobals), "Wayland", "wayland", portal},
-        {"a compositor out of reach", facts("wayland", false, "", {}), "Wayland", "wayland", portal},
+        {"weston: no screen copy, nobody to take the portal's screenshots", facts("wayland", false, "weston", westonGlobals),
+         "Wayland", "wayland", {QStringLiteral("none")}},
+        {"a compositor out of reach", facts("wayland", false, "", {}), "Wayland", "wayland", {QStringLiteral("none")}},
+        {"a compositor out of reach, GNOME Shell on the bus", facts("wayland", false, "", {}, "", true), "Wayland", "wayland", portal},
         {"offscreen", facts("offscreen", false, "", {}), "none", "offscreen", {QStringLiteral("none")}},
         {"x11 forced under sway", facts("wayland", false, "sway", swayGlobals, "x11"), "wlroots", "wayland", x11},
         {"screencopy forced on X", facts("xcb", false, "", {}, "screencopy"), "X11", "x11", {QStringLiteral("screencopy")}},
