@@ -86,6 +86,10 @@ public:
     // Installs what the windows need on this windowing system beyond Qt's own
     // behaviour, on the application object.
     virtual void installFixes(QObject* application) const;
+
+    // Whether a tray of this windowing system's own (an X system tray, which
+    // docks XEmbed icons) is there now. By default there is no such tray.
+    virtual bool hasOwnTray() const;
 };
 
 // The desktop the program runs on, chosen once at start-up: what it offers to
@@ -112,7 +116,10 @@ public:
     // (PlatformError) when none can.
     std::unique_ptr<ScreenSource> makeScreenSource() const;
 
-    // Whether a tray host shows the program's tray icon now.
+    // Whether a tray host is there now to show the program's tray icon: a
+    // StatusNotifierItem host registered with the watcher on the session bus,
+    // or the windowing system's own tray. Asked anew each time: a panel may
+    // start or end while the program runs.
     virtual bool trayHostIsThere() const;
 
 protected:

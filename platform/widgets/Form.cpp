@@ -54,14 +54,20 @@ void Form::Show()
 
 void Form::SetWindowState(Qt::WindowStates state)
 {
-    if (isHidden())
+    if (isHidden()) {
+        // Qt makes the window only when it is first shown, and would then map
+        // a minimised one normal: made now, so that the state goes with it.
+        winId();
         desktop().windows().setInitialStateHint(this, state & Qt::WindowMinimized);
+    }
     setWindowState(state);
 }
 
 void Form::showEvent(QShowEvent* event)
 {
-    if (m_desktopCenter && !m_placed && !event->spontaneous()) {
+    // A window shown minimised is left where the window manager puts it: Qt
+    // would take it out of the minimised state to move or size it.
+    if (m_desktopCenter && !m_placed && !event->spontaneous() && !(windowState() & Qt::WindowMinimized)) {
         m_placed = true;
         placeOnDesktopCentre();
     }

@@ -22,6 +22,8 @@ public:
     // The clipboard's owner window, where the program owns the clipboard and no
     // clipboard manager takes it over.
     QString clipboardKeeperClaim() const override;
+    // The system tray selection of the program's screen has an owner.
+    bool hasOwnTray() const override;
 };
 
 // The keeper's side on X: serves `picture` on the clipboard from a new
