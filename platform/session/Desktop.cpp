@@ -60,6 +60,11 @@ std::unique_ptr<ClipboardClaim> WindowSystem::claimClipboard() const
     return std::make_unique<QtClipboardClaim>();
 }
 
+bool WindowSystem::keeperCanServeAfterExit() const
+{
+    return false;
+}
+
 QString WindowSystem::clipboardKeeperClaim() const
 {
     return {};

@@ -77,6 +77,10 @@ public:
     // keeps the clipboard in the process and hands back the data just set.
     virtual std::unique_ptr<ClipboardClaim> claimClipboard() const;
 
+    // Whether a clipboard keeper can serve the program's copied picture after
+    // the program ends. By default none can.
+    virtual bool keeperCanServeAfterExit() const;
+
     // As the program ends: the word a clipboard keeper needs to take over the
     // picture the program has on the clipboard; empty when no keeper is to
     // start (the clipboard is not the program's, a clipboard manager takes it

@@ -19,6 +19,7 @@ public:
     // Qt only warns when its claim fails, and keeps saying that it owns the
     // clipboard: the server is asked instead.
     std::unique_ptr<ClipboardClaim> claimClipboard() const override;
+    bool keeperCanServeAfterExit() const override { return true; }
     // The clipboard's owner window, where the program owns the clipboard and no
     // clipboard manager takes it over.
     QString clipboardKeeperClaim() const override;
