@@ -13,6 +13,7 @@
 #include "graphics/JpegImage.h"
 #include "screen/ScreenSource.h"
 #include "screen/WindowOnScreen.h"
+#include "session/Desktop.h"
 #include "uAboutBox.h"
 
 #include <chrono>
@@ -187,6 +188,14 @@ void TForm1::N1Click(QObject*)
 
 void TForm1::N2Click(QObject*)
 {
+    // With no tray to show the icon, a hidden window could never be brought
+    // back: it is minimised to its taskbar entry instead, and the menu stays as
+    // it is for a window on the screen. Once a tray is there, hiding works again.
+    if (!platform::desktop().trayHostIsThere()) {
+        SetWindowState(windowState() | Qt::WindowMinimized);
+        show();
+        return;
+    }
     N2->setEnabled(TrayState::n2Enabled(TrayState::InTheTray));
     N1->setEnabled(TrayState::n1Enabled(TrayState::InTheTray));
     // Hiding the window takes its taskbar entry away with it.

@@ -35,7 +35,8 @@ public:
     void Image1MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void SpeedButton3Click(QObject* Sender);
 
-    // The tray: show the main window, hide it to the tray, open the maker's site.
+    // The tray: show the main window, hide it to the tray (minimise it where no
+    // tray host is there), open the maker's site.
     void N1Click(QObject* Sender);
     void N2Click(QObject* Sender);
     void N3Click(QObject* Sender);

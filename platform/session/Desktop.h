@@ -85,6 +85,10 @@ public:
     // keeps the clipboard in the process and hands back the data just set.
     virtual std::unique_ptr<ClipboardClaim> claimClipboard() const;
 
+    // Whether a clipboard keeper can serve the program's copied picture after
+    // the program ends. By default none can.
+    virtual bool keeperCanServeAfterExit() const;
+
     // As the program ends: the word a clipboard keeper needs to take over the
     // picture the program has on the clipboard; empty when no keeper is to
     // start (the clipboard is not the program's, a clipboard manager takes it
@@ -94,6 +98,10 @@ public:
     // Installs what the windows need on this windowing system beyond Qt's own
     // behaviour, on the application object.
     virtual void installFixes(QObject* application) const;
+
+    // Whether a tray of this windowing system's own (an X system tray, which
+    // docks XEmbed icons) is there now. By default there is no such tray.
+    virtual bool hasOwnTray() const;
 };
 
 // The desktop the program runs on, chosen once at start-up: what it offers to
@@ -120,7 +128,10 @@ public:
     // (PlatformError) when none can.
     std::unique_ptr<ScreenSource> makeScreenSource() const;
 
-    // Whether a tray host shows the program's tray icon now.
+    // Whether a tray host is there now to show the program's tray icon: a
+    // StatusNotifierItem host registered with the watcher on the session bus,
+    // or the windowing system's own tray. Asked anew each time: a panel may
+    // start or end while the program runs.
     virtual bool trayHostIsThere() const;
 
 protected:

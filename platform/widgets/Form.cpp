@@ -101,8 +101,12 @@ void Form::PrepareFirstShowing(const QRect& geometry)
 
 void Form::SetWindowState(Qt::WindowStates state)
 {
-    if (isHidden())
+    if (isHidden()) {
+        // Qt makes the window only when it is first shown, and would then map
+        // a minimised one normal: made now, so that the state goes with it.
+        winId();
         desktop().windows().setInitialStateHint(this, state & Qt::WindowMinimized);
+    }
     setWindowState(state);
 }
 
@@ -110,7 +114,9 @@ void Form::showEvent(QShowEvent* event)
 {
     if (!m_minimizable && !event->spontaneous())
         desktop().windows().setNoMinimizeHint(this); // before the window is mapped, where the window manager reads it
-    if (m_desktopCenter && !m_placed && !event->spontaneous()) {
+    // A window shown minimised is left where the window manager puts it: Qt
+    // would take it out of the minimised state to move or size it.
+    if (m_desktopCenter && !m_placed && !event->spontaneous() && !(windowState() & Qt::WindowMinimized)) {
         m_placed = true;
         placeOnDesktopCentre();
     }

@@ -6,6 +6,8 @@
 #include "Texts.h"
 #include "WindowHints.h"
 #include "XWindowOnScreen.h"
+#include "XcbReply.h"
+#include "WindowProperties.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,6 +15,7 @@
 #include <QMimeData>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 
 namespace platform {
 
@@ -87,6 +90,27 @@ QString X11Windows::clipboardKeeperClaim() const
     if (!x11 || !serverSaysWeOwnClipboard(x11) || clipboardManagerRuns(x11))
         return {}; // not ours to keep, or the manager takes it over
     return claimPrefix + QString::number(clipboardOwner(x11));
+}
+
+bool X11Windows::hasOwnTray() const
+{
+    xcb_connection_t* x11 = qtXcbConnection();
+    if (!x11)
+        return false;
+    // The tray of the screen the program's display names (Qt shows its
+    // windows there), as the XEmbed system tray convention has it.
+    char* host = nullptr;
+    int display = 0;
+    int screen = 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &screen))
+        screen = 0;
+    std::free(host);
+    const QByteArray name = QByteArray("_NET_SYSTEM_TRAY_S") + QByteArray::number(screen);
+    const xcb_atom_t selection = internAtom(x11, name.constData());
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    auto owner = xcbReply(xcb_get_selection_owner_reply(x11, xcb_get_selection_owner(x11, selection), nullptr));
+    return owner && owner->owner != XCB_NONE;
 }
 
 int serveClipboardOnX(const QImage& picture, const QString& claim, int argc, char** argv)

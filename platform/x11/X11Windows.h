@@ -21,9 +21,12 @@ public:
     // Qt only warns when its claim fails, and keeps saying that it owns the
     // clipboard: the server is asked instead.
     std::unique_ptr<ClipboardClaim> claimClipboard() const override;
+    bool keeperCanServeAfterExit() const override { return true; }
     // The clipboard's owner window, where the program owns the clipboard and no
     // clipboard manager takes it over.
     QString clipboardKeeperClaim() const override;
+    // The system tray selection of the program's screen has an owner.
+    bool hasOwnTray() const override;
 };
 
 // The keeper's side on X: serves `picture` on the clipboard from a new

@@ -1,3 +1,4 @@
+#include "FakeDesktop.h"
 #include "FakeScreen.h"
 #include "ProgramWindows.h"
 #include "UrlRecorder.h"
@@ -28,6 +29,11 @@ protected:
     void SetUp() override
     {
         platform::setScreenSource(std::make_unique<FakeScreen>(platform::Bitmap(320, 240, platform::PixelFormat::Xrgb32)));
+        // A tray host is there unless a test takes it away (the offscreen
+        // platform has none of its own).
+        auto fake = std::make_unique<FakeDesktop>(true);
+        desktop = fake.get();
+        platform::setDesktop(std::move(fake));
         windows.emplace();
         // Count the minimise events on the way to N2Click.
         auto bound = Application->OnMinimize;
@@ -48,6 +54,7 @@ protected:
         QDesktopServices::unsetUrlHandler("https");
         windows.reset();
         platform::setScreenSource(nullptr);
+        platform::setDesktop(nullptr);
     }
 
     static void connect(platform::TaskbarIcon* icon, void (platform::TaskbarIcon::*signal)(), std::function<void()> slot)
@@ -82,6 +89,7 @@ protected:
         ASSERT_EQ(shownState(), state);
     }
 
+    FakeDesktop* desktop = nullptr;
     std::optional<ProgramWindows> windows;
     UrlRecorder browser;
     int minimiseEvents = 0;
@@ -257,6 +265,38 @@ TEST_F(TrayMenu, HidingWithN2AndShowingKeepsThePlaceAndTheState)
     Form1->N2->trigger();
     emitFromIcon(QSystemTrayIcon::Trigger);
     EXPECT_EQ(Form1->windowState() & ~Qt::WindowActive, Qt::WindowMaximized);
+}
+
+TEST_F(TrayMenu, WithNoTrayHostTheWindowMinimisesInPlaceOfHidingUntilATrayComes)
+{
+    desktop->trayHost = false;
+    // N2 from either menu, and the user's minimise: the window stays on its
+    // taskbar entry, minimised, and the menu keeps the entries of a shown window.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"N2 picked", [] { Form1->N2->trigger(); }},
+        {"the user's minimise", [] {
+             Form1->setWindowState(Qt::WindowMinimized); // as the window manager does
+             Application->Minimize();
+         }},
+    };
+    for (const auto& [way, minimise] : ways) {
+        SCOPED_TRACE(way);
+        minimise();
+        EXPECT_TRUE(Form1->isVisible());
+        EXPECT_TRUE(Form1->windowState() & Qt::WindowMinimized);
+        EXPECT_EQ(shownState(), TrayState::Shown);
+        Form1->setWindowState(Qt::WindowNoState); // restored through the taskbar entry
+        Application->Restore();
+        ASSERT_FALSE(Form1->windowState() & Qt::WindowMinimized);
+    }
+
+    // A tray host has come: hiding to the tray works again.
+    desktop->trayHost = true;
+    Form1->N2->trigger();
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_EQ(shownState(), TrayState::InTheTray);
+    emitFromIcon(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(shownState(), TrayState::Shown);
 }
 
 TEST_F(TrayMenu, N3OpensTheMakersMainAddressAndChangesNothing)
