@@ -3,6 +3,7 @@
 #include "SourceChoice.h"
 #include "Texts.h"
 #include "core/PlatformError.h"
+#include "kde/KwinScreen.h"
 #include "wayland/PortalScreen.h"
 #include "wayland/ScreencopyScreen.h"
 #include "x11/QtConnection.h"
@@ -33,6 +34,12 @@ public:
     }
 };
 
+// XDG_CURRENT_DESKTOP is a list, such as "KDE" or "ubuntu:GNOME".
+bool desktopIsKde()
+{
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':')).contains(QLatin1String("KDE"), Qt::CaseInsensitive);
+}
+
 bool qtRunsOnXwayland()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -55,7 +62,10 @@ std::unique_ptr<ScreenSource> makeScreenSource()
             return std::make_unique<ScreencopyScreen>();
         } catch (const PlatformError&) {
             // No compositor of the program's own reach, or one without the
-            // screen copy (GNOME, KDE Plasma): the desktop portal asks it.
+            // screen copy (GNOME, KDE Plasma): KWin hands over its pixels
+            // itself, else the desktop portal asks the compositor.
+            if (desktopIsKde())
+                return std::make_unique<KwinScreen>();
             return std::make_unique<PortalScreen>();
         }
     case SourceKind::None:

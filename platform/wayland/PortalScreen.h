@@ -25,7 +25,9 @@ public:
     // `layout` lists the outputs (empty: as said above); `answerLimit` is how
     // long the portal may take, which includes a permission question that the
     // desktop may put to the user.
-    explicit PortalScreen(Layout layout = {}, std::chrono::milliseconds answerLimit = std::chrono::seconds(60),
+    static constexpr std::chrono::milliseconds defaultAnswerLimit = std::chrono::seconds(60);
+
+    explicit PortalScreen(Layout layout = {}, std::chrono::milliseconds answerLimit = defaultAnswerLimit,
                           QDBusConnection bus = QDBusConnection::sessionBus());
     ~PortalScreen() override;
 
@@ -34,6 +36,11 @@ public:
     PixelFormat pixelFormat() override { return PixelFormat::Xrgb32; }
     Bitmap grab(const QRect& rect) override;
     Bitmap grabPrimaryMonitor() override;
+
+protected:
+    // The compositor's name of the output that shows Qt's primary screen
+    // (empty when unknown).
+    QString primaryOutputName();
 
 private:
     QImage screenshot();

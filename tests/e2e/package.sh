@@ -45,6 +45,10 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 [[ $(zcat "$root/usr/share/doc/pintravo/changelog.gz" | dpkg-parsechangelog -l - -S Version) == "$PINTRAVO_VERSION" ]] || fail "changelog version"
 
 desktop-file-validate "$root/usr/share/applications/$PINTRAVO_APP_ID.desktop" || fail "desktop file"
+# KWin hands its screenshots only to the program the entry names by its installed path.
+grep -qx "Exec=/usr/bin/pintravo" "$root/usr/share/applications/$PINTRAVO_APP_ID.desktop" || fail "desktop file: Exec is not /usr/bin/pintravo"
+grep -qx "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2" "$root/usr/share/applications/$PINTRAVO_APP_ID.desktop" ||
+  fail "desktop file: KWin's screenshot interface is not listed"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$PINTRAVO_APP_ID.metainfo.xml" || fail "metainfo"
 grep -q "release version=\"$PINTRAVO_VERSION\"" "$root/usr/share/metainfo/$PINTRAVO_APP_ID.metainfo.xml" || fail "metainfo version"
 

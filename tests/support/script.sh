@@ -11,6 +11,7 @@
 TESTS_DIR=${TESTS_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 WITH_XVFB=${WITH_XVFB:-$TESTS_DIR/support/with-xvfb.sh}
 WITH_SWAY=${WITH_SWAY:-$TESTS_DIR/support/with-sway.sh}
+WITH_KDE=${WITH_KDE:-$TESTS_DIR/support/with-kde.sh}
 MAKER_VALUES=${MAKER_VALUES:-$TESTS_DIR/../build/resources/maker-values.sh}
 if [[ -r "$MAKER_VALUES" ]]; then
   source "$MAKER_VALUES"
@@ -24,6 +25,11 @@ on_own_xvfb() { run_again_under "$WITH_XVFB" ON_OWN_XVFB "$@"; }
 # on_own_sway [OPTIONS...] -- ARGS...: the same under a headless sway of its
 # own (with-sway.sh OPTIONS: output, scale, pointer, bus, portal, tray, XWayland).
 on_own_sway() { run_again_under "$WITH_SWAY" ON_OWN_SWAY "$@"; }
+
+# on_own_kde [OPTIONS...] -- ARGS...: the same in a headless KDE Plasma session
+# of its own (with-kde.sh OPTIONS: output, scale, XWayland, portal, tray,
+# menu entries), as that session's user.
+on_own_kde() { run_again_under "$WITH_KDE" ON_OWN_KDE "$@"; }
 
 # run_again_under WRAPPER MARK [OPTIONS...] -- ARGS...: runs the script again
 # under WRAPPER OPTIONS, with the variable MARK set so that it does not start
