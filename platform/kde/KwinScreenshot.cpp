@@ -167,7 +167,8 @@ KwinCapture captureKwinScreen(const QString& output, std::chrono::milliseconds l
         call << output
              << QVariantMap{{QStringLiteral("include-cursor"), false}, {QStringLiteral("native-resolution"), true}}
              << QVariant::fromValue(QDBusUnixFileDescriptor(writeEnd.get()));
-        watcher = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(call, int(limit.count())));
+        // The bus's own limit comes after ours, which says what was missing.
+        watcher = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(call, int(limit.count()) + 1000));
     }
     writeEnd.reset();
     QObject::connect(watcher.get(), &QDBusPendingCallWatcher::finished, &loop, [&] {

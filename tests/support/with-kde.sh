@@ -10,9 +10,8 @@
 #   --xwayland     XWayland, as $DISPLAY
 #   --portal       the desktop portal with its KDE backend, which answers
 #                  org.freedesktop.portal.Screenshot through KWin
-#   --tray         plasmashell, whose panel shows the StatusNotifierItems
-#                  ($PLASMASHELL_PID); a command can start one itself later
-#                  with `plasmashell` (it runs as the session's user)
+#   --tray         Plasma's panel, whose tray shows the StatusNotifierItems
+#                  (kde-panel.sh, which a command can also run itself later)
 #   --app EXE[:I]  a menu entry (~/.local/share/applications) whose Exec is
 #                  EXE's absolute path, with what KWin lets only listed
 #                  programs use: org_kde_kwin_fake_input (KDE_INPUT, the
@@ -85,6 +84,8 @@ running() { # running PID...: whether any of them still runs
 }
 cleanup() {
   local all=() pid
+  # Daemons the command started (kde-panel.sh) name themselves in a file.
+  [[ -r "$XDG_RUNTIME_DIR/daemons" ]] && pids+=($(cat "$XDG_RUNTIME_DIR/daemons"))
   for pid in "${pids[@]}"; do all+=("$pid" $(descendants "$pid")); done
   [[ ${#all[@]} -gt 0 ]] || { rm -rf "$work"; return; }
   kill "${all[@]}" 2>/dev/null
@@ -205,12 +206,12 @@ if [[ $portal == 1 ]]; then
 fi
 
 if [[ $tray == 1 ]]; then
-  (cd / && as_user plasmashell --no-respawn) >"$work/plasmashell.log" 2>&1 &
-  export PLASMASHELL_PID=$!
+  (cd / && as_user "$(dirname "$0")/kde-panel.sh" "$KDE_SESSION_WORK/plasmashell.log" 90) &
   pids+=($!)
-  wait_for "plasmashell's tray" bash -c "dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher \
-    /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
-    string:IsStatusNotifierHostRegistered | grep -q true" || exit 1
+  wait $! || exit 1
 fi
 
-cd "$KDE_SESSION_WORK" && as_user "$@"
+# In the background, so that what it leaves running ends with the session.
+cd "$KDE_SESSION_WORK" && as_user "$@" &
+pids+=($!)
+wait $!

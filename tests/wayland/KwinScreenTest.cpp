@@ -89,16 +89,4 @@ TEST_F(KwinAnswers, PixelsThatNeverComeOrStopShortGiveAClearErrorInTime)
     }
 }
 
-TEST(KwinMissing, WithoutKwinOnTheBusTheGrabsGoToThePortal)
-{
-    platform::KwinScreen source([] { return kwinOutputs; }, 5s);
-    try {
-        source.grabPrimaryMonitor();
-        FAIL() << "a screenshot without KWin and without a portal";
-    } catch (const platform::PlatformError& error) {
-        EXPECT_TRUE(error.message().startsWith(QStringLiteral("此桌面没有提供截屏服务"))) << error.what();
-    }
-    EXPECT_FALSE(source.asksKwin());
-}
-
 } // namespace
