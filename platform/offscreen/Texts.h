@@ -11,12 +11,4 @@ inline QString noScreenToRead(const QString& platform)
     return QStringLiteral("屏幕捕捉需要 X11 或 Wayland 显示。(Qt platform: %1)").arg(platform);
 }
 
-// `value`: what PINTRAVO_SCREEN_SOURCE holds, which names no screen source.
-inline QString unknownScreenSource(const QString& value)
-{
-    return QStringLiteral("环境变量 PINTRAVO_SCREEN_SOURCE 的值“%1”无法识别，应为 x11、screencopy 或 portal。"
-                          "(PINTRAVO_SCREEN_SOURCE must be x11, screencopy or portal)")
-        .arg(value);
-}
-
 } // namespace platform::texts
