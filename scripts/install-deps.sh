@@ -23,6 +23,9 @@ test_packages=(
   dpkg-dev desktop-file-utils appstream lintian
   sway swaybg xwayland grim wl-clipboard wayvnc procps jq
   dbus-daemon dbus-bin pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
+  kwin-wayland plasma-workspace plasma-desktop kactivitymanagerd kded5 qtwayland5 xdg-desktop-portal-kde
+  qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
+  plasma-wayland-protocols kde-spectacle libglib2.0-bin
 )
 # Other screenshot tools, measured against Pintravo; no test needs them.
 bench_packages=(
