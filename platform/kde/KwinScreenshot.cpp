@@ -134,11 +134,14 @@ KwinCapture captureKwinScreen(const QString& output, std::chrono::milliseconds l
     QSocketNotifier readable(readEnd.get(), QSocketNotifier::Read);
     QObject::connect(&readable, &QSocketNotifier::activated, &loop, [&] {
         for (;;) {
-            if (pixels.capacity() - pixels.size() < (1 << 16))
+            // Room reserved for the whole picture once the answer has told
+            // its size; until then, room that doubles.
+            if (pixels.size() == pixels.capacity())
                 pixels.reserve(qMax<qsizetype>(pixels.capacity() * 2, 1 << 20));
             const qsizetype before = pixels.size();
             pixels.resize(pixels.capacity());
             const ssize_t got = ::read(readEnd.get(), pixels.data() + before, size_t(pixels.size() - before));
+            const int readError = errno;
             pixels.resize(before + qMax<ssize_t>(got, 0));
             if (got > 0) {
                 if (answered && qulonglong(pixels.size()) >= expected) {
@@ -151,8 +154,8 @@ KwinCapture captureKwinScreen(const QString& output, std::chrono::milliseconds l
                 readable.setEnabled(false);
                 drained = true;
                 finishWhenWhole();
-            } else if (errno != EAGAIN && errno != EINTR) {
-                finish(KwinCapture::Failed, QStringLiteral("cannot read KWin's pixels: %1").arg(qt_error_string(errno)));
+            } else if (readError != EAGAIN && readError != EINTR) {
+                finish(KwinCapture::Failed, QStringLiteral("cannot read KWin's pixels: %1").arg(qt_error_string(readError)));
             }
             return;
         }

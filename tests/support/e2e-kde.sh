@@ -47,7 +47,8 @@ exit_program() {
 }
 
 # The whole output, without the pointer, at its device resolution.
-shot() { spectacle --background --nonotify --fullscreen --output "$1" >/dev/null 2>&1 && [[ -s "$1" ]]; }
+# (Spectacle may wait for ever on a busy machine: it gets 20 s.)
+shot() { rm -f "$1"; timeout 20 spectacle --background --nonotify --fullscreen --output "$1" >/dev/null 2>&1 && [[ -s "$1" ]]; }
 input() { "$KDE_INPUT" "$@"; }
 park_pointer() { input move $((width - 1)) $((height - 1)); }
 # The windows titled $1 that show, one a line: their place and size in the
@@ -58,7 +59,7 @@ windows_titled() {
 import re, subprocess, sys
 def call(path, method, *args):
     return subprocess.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path", path,
-                           "--method", method, *args], capture_output=True, text=True, check=True).stdout
+                           "--method", method, *args], capture_output=True, text=True, check=True, timeout=20).stdout
 title = sys.argv[1]
 # The search's keyword "window" lists every window, each as (id, caption, ...).
 listed = re.findall(r"\('\d+_(\{[0-9a-f-]+\})', '(.*?)', ", call("/WindowsRunner", "org.kde.krunner1.Match", "window"))
