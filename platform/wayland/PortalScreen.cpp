@@ -101,6 +101,14 @@ QRect PortalScreen::primaryMonitor()
     return index < 0 ? QRect() : deviceRect(outputs[index]);
 }
 
+QString PortalScreen::primaryOutputName()
+{
+    const QList<OutputInfo> outputs = m_layout();
+    const QtPrimaryScreen primary = qtPrimaryScreen();
+    const int index = choosePrimaryOutput(outputs, primary.name, primary.geometry);
+    return index < 0 ? QString() : outputs[index].name;
+}
+
 QSize PortalScreen::virtualDesktop()
 {
     const QRect all = desktopRect(m_layout());

@@ -57,6 +57,11 @@ public:
     Bitmap grab(const QRect& rect) override;
     Bitmap grabPrimaryMonitor() override;
 
+protected:
+    // The compositor's name of the output that shows Qt's primary screen
+    // (empty when unknown).
+    QString primaryOutputName();
+
 private:
     QImage screenshot(const QList<OutputInfo>& outputs);
     PortalAnswer ask(PortalRequest& request, bool& noticeShown);

@@ -52,6 +52,10 @@ grep -qx 'Exec=pintravo --capture' "$root/usr/share/applications/$PINTRAVO_APP_I
 [[ "$(cat "$root/usr/share/dbus-1/services/$PINTRAVO_APP_ID.service")" == "[D-BUS Service]
 Name=$PINTRAVO_APP_ID
 Exec=/usr/bin/pintravo --dbus-activated" ]] || fail "D-Bus service file: $(cat "$root/usr/share/dbus-1/services/$PINTRAVO_APP_ID.service")"
+# KWin hands its screenshots only to the program the entry names by its installed path.
+grep -qx "Exec=/usr/bin/pintravo" "$root/usr/share/applications/$PINTRAVO_APP_ID.desktop" || fail "desktop file: Exec is not /usr/bin/pintravo"
+grep -qx "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2" "$root/usr/share/applications/$PINTRAVO_APP_ID.desktop" ||
+  fail "desktop file: KWin's screenshot interface is not listed"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$PINTRAVO_APP_ID.metainfo.xml" || fail "metainfo"
 grep -q "release version=\"$PINTRAVO_VERSION\"" "$root/usr/share/metainfo/$PINTRAVO_APP_ID.metainfo.xml" || fail "metainfo version"
 

@@ -14,6 +14,7 @@ TESTS_DIR=${TESTS_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 WITH_XVFB=${WITH_XVFB:-$TESTS_DIR/support/with-xvfb.sh}
 WITH_SWAY=${WITH_SWAY:-$TESTS_DIR/support/with-sway.sh}
 WITH_GNOME=${WITH_GNOME:-$TESTS_DIR/support/with-gnome.sh}
+WITH_KDE=${WITH_KDE:-$TESTS_DIR/support/with-kde.sh}
 MAKER_VALUES=${MAKER_VALUES:-$TESTS_DIR/../build/resources/maker-values.sh}
 if [[ -r "$MAKER_VALUES" ]]; then
   source "$MAKER_VALUES"
@@ -34,6 +35,10 @@ on_own_bus() { run_again_under dbus-run-session ON_OWN_BUS "$@"; }
 # on_own_gnome [OPTIONS...] -- ARGS...: the same in a headless GNOME session
 # of its own (with-gnome.sh OPTIONS: output, scale, XWayland, input, permission).
 on_own_gnome() { run_again_under "$WITH_GNOME" ON_OWN_GNOME "$@"; }
+# on_own_kde [OPTIONS...] -- ARGS...: the same in a headless KDE Plasma session
+# of its own (with-kde.sh OPTIONS: output, scale, XWayland, portal, tray,
+# menu entries), as that session's user.
+on_own_kde() { run_again_under "$WITH_KDE" ON_OWN_KDE "$@"; }
 
 # run_again_under WRAPPER MARK [OPTIONS...] -- ARGS...: runs the script again
 # under WRAPPER OPTIONS, with the variable MARK set so that it does not start

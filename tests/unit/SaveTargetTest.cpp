@@ -212,7 +212,7 @@ enum class Outcome {
     WriteFailed, // "Stream write error", and nothing changes
 };
 
-struct Case {
+struct TargetCase {
     const char* what;
     std::function<void(Scene&)> make;
     const char* saved;   // the name given to the save
@@ -239,7 +239,7 @@ void usersFile(Scene& s)
     s.file("shot.bmp", "the old picture", 0644, true);
 }
 
-const Case cases[] = {
+const TargetCase targetCases[] = {
     {"a new name", [](Scene&) {}, "shot.bmp", "shot.bmp", Saver::Root, Outcome::Created},
     {"a regular file", [](Scene& s) { s.file("shot.bmp"); }, "shot.bmp", "shot.bmp", Saver::Root, Outcome::Replaced},
     {"a name of 255 bytes", [](Scene& s) { s.file(longName.c_str()); }, longName.c_str(), longName.c_str(), Saver::Root,
@@ -318,7 +318,7 @@ QByteArray newBytes()
 // its state folder ($XDG_STATE_HOME), and
 // returns the error text ("" when the save went through). A save that blocks
 // ends the child: "child died".
-std::string saveInChild(const Case& c, const TestUser& user, const QString& name, const QString& tempFolder)
+std::string saveInChild(const TargetCase& c, const TestUser& user, const QString& name, const QString& tempFolder)
 {
     return inChildProcess([&] {
         alarm(20);
@@ -343,16 +343,16 @@ std::string saveInChild(const Case& c, const TestUser& user, const QString& name
     });
 }
 
-void PrintTo(const Case& c, std::ostream* out)
+void PrintTo(const TargetCase& c, std::ostream* out)
 {
     *out << c.what;
 }
 
-class SaveTarget : public ::testing::TestWithParam<Case> {};
+class SaveTarget : public ::testing::TestWithParam<TargetCase> {};
 
 TEST_P(SaveTarget, WritesOnlyARegularFileAndKeepsWhatItIs)
 {
-    const Case& c = GetParam();
+    const TargetCase& c = GetParam();
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root: device nodes, other owners";
     const std::optional<TestUser> user = testUser();
@@ -410,7 +410,7 @@ TEST_P(SaveTarget, WritesOnlyARegularFileAndKeepsWhatItIs)
     EXPECT_EQ(after, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Nodes, SaveTarget, ::testing::ValuesIn(cases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Nodes, SaveTarget, ::testing::ValuesIn(targetCases), [](const auto& info) {
     std::string name;
     bool upper = true;
     for (const char* at = info.param.what; *at; ++at) {
