@@ -129,7 +129,11 @@ Desktop& desktop()
 
 std::unique_ptr<WindowSystem> qtWindowSystem()
 {
-    return windowSystemFor(QGuiApplication::platformName());
+    // Only Qt's platform: the compositor is not asked what it offers, which
+    // the windowing system needs only for a clipboard keeper.
+    SessionFacts facts;
+    facts.qtPlatform = QGuiApplication::platformName();
+    return windowSystemFor(facts);
 }
 
 void setDesktop(std::unique_ptr<Desktop> desktop)
