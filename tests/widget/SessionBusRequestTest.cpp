@@ -2,6 +2,7 @@
 // of the program (the hand-over), the desktop's menu, any other peer. These
 // suites need a session bus of their own (their ctest entry starts one with
 // dbus-run-session); the plain widget entry leaves them out.
+#include "FakeDesktop.h"
 #include "FakeScreen.h"
 #include "MakerInfo.h"
 #include "ModalWatcher.h"
@@ -65,6 +66,8 @@ protected:
         auto fake = std::make_unique<FakeScreen>(patternBitmap(QSize(640, 480)));
         screen = fake.get();
         platform::setScreenSource(std::move(fake));
+        // A tray to hide to: the offscreen platform has none of its own.
+        platform::setDesktop(std::make_unique<FakeDesktop>(true));
         windows.emplace();
         Form1->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
@@ -73,6 +76,7 @@ protected:
     {
         windows.reset();
         platform::setScreenSource(nullptr);
+        platform::setDesktop(nullptr);
     }
 
     static void toTheTray()
