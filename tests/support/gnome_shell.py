@@ -66,12 +66,12 @@ def windows():
 def scale(factor):
     serial, monitors, _, _ = call("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
                                   "org.gnome.Mutter.DisplayConfig", "GetCurrentState")
-    spec, modes, _ = monitors[0]
+    monitor, modes, _ = monitors[0]  # (connector, vendor, product, serial), its modes, its properties
     mode = next(m for m in modes if m[6].get("is-current"))
     call("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig", "org.gnome.Mutter.DisplayConfig",
          "ApplyMonitorsConfig",
          GLib.Variant("(uua(iiduba(ssa{sv}))a{sv})",
-                      (serial, 1, [(0, 0, float(factor), 0, True, [(spec[0], mode[0], {})])], {})))
+                      (serial, 1, [(0, 0, float(factor), 0, True, [(monitor[0], mode[0], {})])], {})))
 
 
 def permission(answer):
