@@ -16,6 +16,23 @@ expect_minimised_and_back() {
   xdotool windowactivate "$MAIN"
   wait_until 5 is_shown "$MAIN" || fail "the main window could not be brought back after $1"
   wait_until 5 is_normal "$MAIN" || fail "the main window came back not in the normal state after $1: $(wm_state "$MAIN")"
+  # Openbox gives the window the focus once it has drawn it back; a click
+  # before that goes to openbox.
+  wait_until 5 is_active "$MAIN" || fail "the main window did not become active after $1"
+}
+
+is_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
+
+# Just after openbox brings a window back, a click may still go to openbox
+# (its root menu opens): the click is made again, up to three times.
+open_picture_menu() {
+  local try
+  for try in 1 2 3; do
+    xdotool mousemove --window "$MAIN" 20 90 click 3
+    wait_until 3 find_menu && return 0
+    xdotool key Escape
+  done
+  return 1
 }
 
 ICON= # no tray host, no icon
@@ -26,12 +43,10 @@ expect_minimised_and_back "the start with -iconic"
 xdotool windowminimize "$MAIN"
 expect_minimised_and_back "the user's minimise"
 
-xdotool mousemove --window "$MAIN" 20 90 click 3
-wait_until 5 find_menu || fail "a right click on the picture opened no menu"
+open_picture_menu || fail "a right click on the picture opened no menu"
 pick 2
 expect_minimised_and_back "最小化显示"
-xdotool mousemove --window "$MAIN" 20 90 click 3
-wait_until 5 find_menu || fail "a right click on the picture opened no menu"
+open_picture_menu || fail "a right click on the picture opened no menu"
 states=$(menu_states)
 close_menu
 [[ "$states" == "off on on" ]] || fail "menu is \"$states\" after the window came back, expected \"off on on\""
