@@ -87,7 +87,9 @@ Application::Application(int& argc, char** argv)
     m_endSignals = new EndSignals(m_qt.get());
     connect(m_endSignals, &EndSignals::requested, this, [this] {
         m_endRequested = true; // seen before the event loop runs, too
-        Terminate();
+        // Every event loop ends, a modal window's too (quit() would leave
+        // the program waiting in an open box or the picker).
+        QCoreApplication::exit(0);
     });
 }
 
