@@ -77,7 +77,12 @@ main_window_shown() { [[ -n $(windows_titled "$PINTRAVO_TITLE") ]]; }
 # Message boxes carry the main window's title too: the main window and one more.
 message_box() { [[ $(windows_titled "$PINTRAVO_TITLE" | wc -l) -ge 2 ]]; }
 no_message_box() { [[ $(windows_titled "$PINTRAVO_TITLE" | wc -l) -eq 1 ]]; }
-picker_shown() { [[ -n $(windows_titled "捕捉屏幕画面") ]]; }
+# KRunner lists no toolbar windows, the type the picker takes on X: on
+# XWayland the X server is asked as well.
+picker_shown() {
+  [[ -n $(windows_titled "捕捉屏幕画面") ]] ||
+    { [[ -n ${DISPLAY:-} ]] && xdotool search --onlyvisible --name '^捕捉屏幕画面$' >/dev/null 2>&1; }
+}
 picker_gone() { ! picker_shown; }
 # shows W H X Y BX BY: the screen shows the wallpaper's W x H area at BX,BY at X,Y.
 shows() {
