@@ -36,6 +36,8 @@ source "$TESTS_DIR/support/e2e-steps.sh"
 exit_program() {
   local limit=${1:-5} try
   for try in 1 2 3; do
+    # Where the window is now: KWin may have placed it anew after a capture.
+    main_window_shown && locate_main_window
     click_button 5
     wait_until "$limit" program_ended && break
   done
