@@ -43,7 +43,8 @@ std::unique_ptr<SelectionWatch> SelectionWatch::start()
             return nullptr;
         watch->m_device = zwlr_data_control_manager_v1_get_data_device(watch->m_display.dataControl(), watch->m_display.seat());
         zwlr_data_control_device_v1_add_listener(watch->m_device, &deviceListener, watch.get());
-        watch->m_display.roundtrip(); // the selection as it is now
+        watch->m_display.roundtrip(); // the selection as it is now, where the compositor tells it
+        watch->m_selectionsBefore = watch->m_selectionsSeen;
     } catch (const PlatformError&) {
         return nullptr; // no connection of our own: nothing to see from
     }
@@ -114,7 +115,7 @@ bool SelectionWatch::selectionOffers(const QStringList& types) const
 bool SelectionWatch::waitForSelectionOffering(const QStringList& types, std::chrono::milliseconds limit)
 {
     const auto offered = [&] {
-        return m_selectionsSeen > 1 && std::all_of(types.begin(), types.end(), [&](const QString& type) {
+        return m_selectionsSeen > m_selectionsBefore && std::all_of(types.begin(), types.end(), [&](const QString& type) {
                    return m_selectionTypes.contains(type);
                });
     };

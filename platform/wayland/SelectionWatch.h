@@ -52,7 +52,11 @@ private:
     QStringList m_pendingTypes;
     zwlr_data_control_offer_v1* m_selection = nullptr;
     QStringList m_selectionTypes;
-    int m_selectionsSeen = 0; // the first is the selection as it was at start
+    int m_selectionsSeen = 0;
+    // Those seen by the end of start(): sway tells a new device the selection
+    // as it is, KWin tells it nothing while the clipboard is empty. Only one
+    // that came later can be the program's own.
+    int m_selectionsBefore = 0;
 };
 
 } // namespace platform

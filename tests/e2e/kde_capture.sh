@@ -5,7 +5,8 @@
 # showing exactly the dragged region, one picture pixel per device pixel.
 # KWin hands over the screen itself: the dragged region holds the place where
 # the pointer pressed "抓取屏幕", and shows no pointer there; no picture file
-# is left anywhere in the user's home. E2E_SCALE (1) sets the output's scale;
+# is left anywhere in the user's home. "到剪贴板" puts that region on the
+# clipboard, where wl-paste reads it. E2E_SCALE (1) sets the output's scale;
 # Qt on XWayland is tried at scale 1 only, where KWin shows X windows unscaled.
 set -euo pipefail
 
@@ -34,6 +35,15 @@ show_wallpaper
 start_program
 capture_around_button "Qt on Wayland"
 no_picture_files "Qt on Wayland"
+# "到剪贴板": another program reads the region back from the clipboard.
+shot "$work/before-box.png"
+click_button 3
+clipboard_holds_region() {
+  wl-paste --type image/png >"$work/clipboard.png" &&
+    check same "$work/clipboard.png" 0 0 "$work/wallpaper.png" "$left" "$top" 301 221
+}
+wait_until 10 clipboard_holds_region || fail "the clipboard does not hold the dragged region"
+answer_box plain "$work/before-box.png"
 # A second capture takes the same way.
 capture_around_button "Qt on Wayland, again"
 exit_program

@@ -6,12 +6,21 @@
 //   kde_input click X Y [BUTTON]
 //   kde_input drag X1 Y1 X2 Y2 [BUTTON]
 //   kde_input key NAME          (return, escape, or an evdev key code)
+//   kde_input serve             the same commands, one a line on standard input
 //
 // Positions are the output's device pixels (the first wl_output's scale turns
 // them into KWin's logical ones); BUTTON is 1 (left, the default), 2 (middle)
-// or 3 (right). Returns once KWin has handled every request. KWin lets a
-// client use the protocol only when a .desktop entry whose Exec is this
-// program's absolute path lists org_kde_kwin_fake_input under
+// or 3 (right). A command returns once KWin has handled every request.
+//
+// KWin's seat has a pointer and a keyboard only while a fake-input client is
+// connected: each connection that comes and goes makes every client drop its
+// wl_pointer and bind a new one, and the events KWin sends before a client's
+// new pointer is bound (a button press, most often) are lost to that client.
+// So a test keeps one connection for the whole session: `serve` answers each
+// command with a line, "done" or "error: ...", and says "ready" first.
+//
+// KWin lets a client use the protocol only when a .desktop entry whose Exec is
+// this program's absolute path lists org_kde_kwin_fake_input under
 // X-KDE-Wayland-Interfaces (tests/support/with-kde.sh writes it); otherwise it
 // ignores the requests, and the pointer does not move.
 #include "fake-input-client-protocol.h"
@@ -21,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,7 +73,7 @@ const wl_registry_listener registryListener = {announce, withdraw};
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kde_input move X Y | click X Y [BUTTON] | drag X1 Y1 X2 Y2 [BUTTON] | key NAME\n");
+    std::fprintf(stderr, "usage: kde_input move X Y | click X Y [BUTTON] | drag X1 Y1 X2 Y2 [BUTTON] | key NAME | serve\n");
     return 2;
 }
 
@@ -126,22 +137,81 @@ uint32_t buttonCode(long button)
     }
 }
 
+// Runs one command (its words, the command's name first); false for a
+// command it does not know or whose arguments are wrong.
+bool run(Session& session, const std::vector<std::string>& words)
+{
+    if (words.empty())
+        return false;
+    const std::string& command = words[0];
+    if (command == "key") {
+        if (words.size() != 2)
+            return false;
+        long code = 0;
+        if (words[1] == "return")
+            code = keyEnter;
+        else if (words[1] == "escape")
+            code = keyEscape;
+        else if (!number(words[1].c_str(), code))
+            return false;
+        session.key(uint32_t(code));
+        return true;
+    }
+    std::vector<long> values;
+    for (size_t i = 1; i < words.size(); ++i) {
+        long value = 0;
+        if (!number(words[i].c_str(), value))
+            return false;
+        values.push_back(value);
+    }
+    if (command == "move" && values.size() == 2) {
+        session.moveTo(values[0], values[1]);
+    } else if (command == "click" && (values.size() == 2 || values.size() == 3)) {
+        const uint32_t code = buttonCode(values.size() == 3 ? values[2] : 1);
+        session.arriveAt(values[0], values[1]);
+        session.button(code, true);
+        session.button(code, false);
+    } else if (command == "drag" && (values.size() == 4 || values.size() == 5)) {
+        const uint32_t code = buttonCode(values.size() == 5 ? values[4] : 1);
+        session.arriveAt(values[0], values[1]);
+        session.button(code, true);
+        for (int step = 1; step <= dragSteps; ++step)
+            session.moveTo(values[0] + (values[2] - values[0]) * double(step) / dragSteps,
+                           values[1] + (values[3] - values[1]) * double(step) / dragSteps);
+        session.button(code, false);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Commands from standard input until it ends, each answered on standard output.
+void serve(Session& session, wl_display* display)
+{
+    std::cout << "ready" << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream split(line);
+        std::vector<std::string> words;
+        for (std::string word; split >> word;)
+            words.push_back(word);
+        if (!run(session, words))
+            std::cout << "error: unknown command: " << line << std::endl;
+        else if (wl_display_get_error(display))
+            std::cout << "error: the compositor closed the connection" << std::endl;
+        else
+            std::cout << "done" << std::endl;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (argc < 2)
         return usage();
-    const std::string command = argv[1];
-    std::vector<long> values;
-    if (command != "key") {
-        for (int i = 2; i < argc; ++i) {
-            long value = 0;
-            if (!number(argv[i], value))
-                return usage();
-            values.push_back(value);
-        }
-    }
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    const bool serving = words[0] == "serve" && argc == 2;
 
     wl_display* display = wl_display_connect(nullptr);
     if (!display) {
@@ -161,39 +231,16 @@ int main(int argc, char** argv)
     org_kde_kwin_fake_input_authenticate(globals.input, "kde_input", "drives the pointer and keyboard in tests");
 
     Session session(display, globals);
-    if (command == "move" && values.size() == 2) {
-        session.moveTo(values[0], values[1]);
-    } else if (command == "click" && (values.size() == 2 || values.size() == 3)) {
-        const uint32_t code = buttonCode(values.size() == 3 ? values[2] : 1);
-        session.arriveAt(values[0], values[1]);
-        session.button(code, true);
-        session.button(code, false);
-    } else if (command == "drag" && (values.size() == 4 || values.size() == 5)) {
-        const uint32_t code = buttonCode(values.size() == 5 ? values[4] : 1);
-        session.arriveAt(values[0], values[1]);
-        session.button(code, true);
-        for (int step = 1; step <= dragSteps; ++step)
-            session.moveTo(values[0] + (values[2] - values[0]) * double(step) / dragSteps,
-                           values[1] + (values[3] - values[1]) * double(step) / dragSteps);
-        session.button(code, false);
-    } else if (command == "key" && argc == 3) {
-        const std::string name = argv[2];
-        long code = 0;
-        if (name == "return")
-            code = keyEnter;
-        else if (name == "escape")
-            code = keyEscape;
-        else if (!number(argv[2], code))
-            return usage();
-        session.key(uint32_t(code));
-    } else {
-        return usage();
-    }
+    int status = 0;
+    if (serving)
+        serve(session, display);
+    else if (!run(session, words))
+        status = usage();
     const int failed = wl_display_get_error(display);
     wl_display_disconnect(display);
     if (failed) {
         std::fprintf(stderr, "kde_input: the compositor closed the connection (error %d)\n", failed);
         return 1;
     }
-    return 0;
+    return status;
 }

@@ -4,7 +4,7 @@
 # E2E_KDE_OPTIONS such as --xwayland or --tray), output E2E_OUTPUT (1024x768)
 # at scale E2E_SCALE (1), as the session's user; its failures start with
 # `name`. The pointer and keyboard are KWin's fake input (kde_input, its path
-# in KDE_INPUT), the screen is read by Spectacle, KDE's own screenshot tool,
+# in KDE_INPUT, one connection for the whole script), the screen is read by Spectacle, KDE's own screenshot tool,
 # and the windows are found through KWin's D-Bus interface. KWin draws no
 # window borders here, so a window's place is its client area's. Positions are
 # the output's device pixels unless said otherwise. Needs PINTRAVO, KDE_INPUT,
@@ -25,35 +25,39 @@ program=
 wallpaper=
 cleanup() {
   [[ -n "$program" ]] && kill "$program" 2>/dev/null
+  [[ -n "${fake_input_PID:-}" ]] && kill "$fake_input_PID" 2>/dev/null
   [[ -n "$wallpaper" ]] && kill "$wallpaper" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 source "$TESTS_DIR/support/e2e-steps.sh"
 
-# exit_program [LIMIT]: as e2e-steps.sh has it, but a click on the exit button
-# that KWin lost (see capture) is made again.
+# exit_program [LIMIT]: as e2e-steps.sh has it (kept as steps_exit_program),
+# but where the window is now: KWin may have placed it anew after a capture.
+eval "steps_$(declare -f exit_program)"
 exit_program() {
-  local limit=${1:-5} try
-  for try in 1 2 3; do
-    # Where the window is now: KWin may have placed it anew after a capture.
-    main_window_shown && locate_main_window
-    click_button 5
-    wait_until "$limit" program_ended && break
-  done
-  program_ended || fail "the program did not end within $limit s of the exit button"
-  local status=0
-  wait "$program" || status=$?
-  program=
-  [[ $status == 0 ]] || fail "the program ended with status $status"
+  locate_main_window
+  steps_exit_program "$@"
 }
 
 # The whole output, without the pointer, at its device resolution.
 # (Spectacle may wait for ever on a busy machine: it gets 20 s.)
 shot() { rm -f "$1"; timeout 20 spectacle --background --nonotify --fullscreen --output "$1" >/dev/null 2>&1 && [[ -s "$1" ]]; }
-input() { "$KDE_INPUT" "$@"; }
+# KWin's seat has a pointer and a keyboard only while a fake-input client is
+# connected; were each command a connection of its own, the program would
+# drop and bind its pointer around every click and miss presses. So one
+# kde_input serves the script, a command a line, answered "done".
+coproc fake_input { exec "$KDE_INPUT" serve; }
+read -r -t 20 answer <&"${fake_input[0]}" && [[ $answer == ready ]] || fail "kde_input did not start"
+input() {
+  local answer
+  echo "$*" >&"${fake_input[1]}"
+  read -r -t 30 answer <&"${fake_input[0]}" || fail "kde_input did not answer \"$*\""
+  [[ $answer == done ]] || fail "kde_input: $answer"
+}
 park_pointer() { input move $((width - 1)) $((height - 1)); }
-# The windows titled $1 that show, one a line: their place and size in the
+# The windows titled $1 that show (KWin numbers the second and later ones of
+# a title: "$1 <2>"), one a line: their place and size in the
 # desktop's logical pixels (x y width height). KWin's window search
 # (/WindowsRunner) lists them, its getWindowInfo tells where they are.
 windows_titled() {
@@ -63,12 +67,15 @@ def call(path, method, *args):
     return subprocess.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path", path,
                            "--method", method, *args], capture_output=True, text=True, check=True, timeout=20).stdout
 title = sys.argv[1]
+# KWin tells windows of one caption apart as "caption <2>", "caption <3>"...
+def titled(caption):
+    return re.fullmatch(re.escape(title) + r"( <\d+>)?", caption)
 # The search's keyword "window" lists every window, each as (id, caption, ...).
 listed = re.findall(r"\('\d+_(\{[0-9a-f-]+\})', '(.*?)', ", call("/WindowsRunner", "org.kde.krunner1.Match", "window"))
-for uuid in sorted({uuid for uuid, caption in listed if caption == title}):
+for uuid in sorted({uuid for uuid, caption in listed if titled(caption)}):
     info = call("/KWin", "org.kde.KWin.getWindowInfo", uuid)
     caption = re.search(r"'caption': <'(.*?)'>", info)
-    if not caption or caption.group(1) != title or re.search(r"'minimized': <true>", info):
+    if not caption or not titled(caption.group(1)) or re.search(r"'minimized': <true>", info):
         continue
     place = [re.search(r"'%s': <([-0-9.]+)>" % key, info) for key in ("x", "y", "width", "height")]
     if all(place):
@@ -136,21 +143,11 @@ capture() {
   local left=$(($1 < $3 ? $1 : $3)) top=$(($2 < $4 ? $2 : $4))
   local w=$(($1 - $3)) h=$(($2 - $4))
   w=${w#-} h=${h#-}
-  # KWin lists a new window a moment before it takes input: a click or drag
-  # that came too early is lost, and is made again.
-  local try
-  for try in 1 2 3; do
-    click_button 1
-    wait_until 10 picker_shown && break
-    main_window_shown || break
-  done
-  picker_shown || fail "the picker did not appear"
+  click_button 1
+  wait_until 10 picker_shown || fail "the picker did not appear"
   wait_until 10 shows "$w" "$h" "$left" "$top" "$left" "$top" || fail "the picker does not show the frozen screen"
-  for try in 1 2 3; do
-    input drag "$1" "$2" "$3" "$4"
-    wait_until 5 picker_gone && break
-  done
-  picker_gone || fail "the picker did not close"
+  input drag "$1" "$2" "$3" "$4"
+  wait_until 10 picker_gone || fail "the picker did not close"
   wait_until 10 main_window_shown || fail "the main window did not come back"
   park_pointer
   locate_main_window
@@ -160,8 +157,19 @@ capture() {
 }
 
 # Answers the program's message box with Return on the fake keyboard.
+# answer_box plain BEFORE: only a box without the error icon (red) will do;
+# BEFORE is a shot from before the box, to see when it has been drawn.
 answer_box() {
   wait_until 10 message_box || fail "no message box"
+  if [[ ${1:-} == plain ]]; then
+    local x y w h
+    # The box is the smaller of the two windows of the title.
+    read -r x y w h < <(windows_titled "$PINTRAVO_TITLE" | sort -k3,3n | head -1)
+    x=$((x * scale)) y=$((y * scale)) w=$((w * scale)) h=$((h * scale))
+    box_drawn() { shot "$work/box.png" && ! check same "$work/box.png" "$x" "$y" "$2" "$x" "$y" "$w" "$h"; }
+    wait_until 10 box_drawn "$@" || fail "the message box is not drawn"
+    check no_red "$work/box.png" "$x" "$y" "$w" "$h" || fail "the message box is an error box"
+  fi
   input key return
   wait_until 10 no_message_box || fail "the message box did not close"
 }

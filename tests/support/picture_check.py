@@ -12,6 +12,8 @@
       3-pixel ring around it unchanged
   picture_check.py plain SHOT X Y W H
       SHOT's W x H area at X,Y is of one colour (a panel's face, no picture)
+  picture_check.py no_red SHOT X Y W H
+      SHOT's W x H area at X,Y has no strong red (a box without the error icon)
 Exits 1 with the first differing pixel.
 """
 import sys
@@ -53,6 +55,15 @@ def main(argv):
         colours = shot.crop((x, y, x + width, y + height)).getcolors(1)
         if colours is None:
             fail(f"the {width} x {height} area at {x},{y} is not of one colour")
+        return
+    if command == "no_red":
+        shot = load(argv[2])
+        x, y, width, height = (int(v) for v in argv[3:7])
+        area = shot.crop((x, y, x + width, y + height))
+        red = next(((i, j) for j in range(height) for i in range(width)
+                    if (lambda r, g, b: r > 180 and g < 90 and b < 90)(*area.getpixel((i, j)))), None)
+        if red:
+            fail(f"a red pixel at {x + red[0]},{y + red[1]}: {area.getpixel(red)}")
         return
     shot, background = load(argv[2]), load(argv[5])
     x, y, bx, by, width, height = (int(v) for v in (argv[3], argv[4], argv[6], argv[7], argv[8], argv[9]))
