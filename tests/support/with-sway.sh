@@ -6,7 +6,8 @@
 #
 #   --output WxH   the output's mode (1280x800), named HEADLESS-1
 #   --scale S      its scale (1; 2, or 1.5, which sway 1.7 tells clients as 2)
-#   --dbus         a D-Bus session bus (without it, the command reaches none);
+#   --dbus         a D-Bus session bus that starts no service (without it, the
+#                  command reaches none);
 #                  it also admits sway's user, so that what sway runs (a
 #                  bindsym's exec) reaches the command's programs
 #   --portal       the bus, pipewire and the desktop portal with its wlr and gtk
@@ -131,11 +132,20 @@ if [[ $xwayland == 1 ]]; then
 fi
 
 if [[ $dbus == 1 ]]; then
+  # Without --portal, a sway with no portal installed: the usual session bus,
+  # but one that starts no service, whatever this machine has installed for
+  # other sessions.
+  if [[ $portal == 1 ]]; then
+    services='<include>/usr/share/dbus-1/session.conf</include>'
+  else
+    sed '/<standard_session_servicedirs/d' /usr/share/dbus-1/session.conf >"$work/session-starting-nothing.conf"
+    services="<include>$work/session-starting-nothing.conf</include>"
+  fi
   cat >"$work/bus.conf" <<CONFIG
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <include>/usr/share/dbus-1/session.conf</include>
+  $services
   <policy context="default"><allow user="$sway_user"/></policy>
 </busconfig>
 CONFIG
