@@ -90,7 +90,7 @@ void TForm1::SpeedButton1Click(QObject*)
     // The windows that were under this one repaint meanwhile. The first grab's
     // memory is made ready within the wait, which is 100 ms either way.
     const auto waited = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-    platform::screen().prepareFirstGrab();
+    platform::screen().prepareGrab();
     std::this_thread::sleep_until(waited);
 
     try {

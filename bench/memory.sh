@@ -11,9 +11,10 @@
 #   PINTRAVO=PROGRAM SIZE=1024x768 CAPTURES=30 bench/memory.sh     another program, size, count
 #
 # `bench/memory.sh peak` measures instead the peak resident memory of one
-# capture on a huge screen (PEAK_SIZE, 16384x8192): on Xvfb and under a
-# headless sway (the screen copy), the picker open and after it closed, in
-# screens' worth above the idle program; it fails when the peak passes
+# capture on a huge screen (PEAK_SIZE, 16384x8192): on Xvfb, under a headless
+# sway (the screen copy) and under the same sway through the desktop portal
+# (PEAK_WHERE picks among x11, sway, portal), the picker open and after it
+# closed, in screens' worth of pixels; it fails when the peak holds more than
 # MAX_SCREENS (3). It needs several GB of memory: run it once, not in a loop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,14 +29,15 @@ if [[ -z "${PINTRAVO:-}" ]]; then
   cmake --build build-bench -j "$(nproc)" --target pintravo >/dev/null
   export PINTRAVO=$PWD/build-bench/app/pintravo MAKER_VALUES=$PWD/build-bench/resources/maker-values.sh
 fi
-export SIZE=$size CAPTURES=$captures GROWTH_MB=$growth_mb
+export SIZE=$size CAPTURES=$captures GROWTH_MB=$growth_mb PYTHON=${PYTHON:-/usr/bin/python3}
 
 if [[ "${1:-}" == peak ]]; then
-  echo "| where | screen | idle MB | picker open MB | VmHWM MB | peak above idle, screens |"
-  echo "|---|---|---|---|---|---|"
+  echo "| where | screen | idle MB | picker open MB | VmHWM MB | pixels idle, screens | pixels at the peak, screens |"
+  echo "|---|---|---|---|---|---|---|"
   status=0
-  bench/memory-peak.sh x11 || status=1
-  bench/memory-peak.sh sway || status=1
+  for where in ${PEAK_WHERE:-x11 sway portal}; do
+    bench/memory-peak.sh "$where" || status=1
+  done
   exit $status
 fi
 E2E_SCREEN=${size}x24

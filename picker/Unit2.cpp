@@ -6,6 +6,7 @@
 #include "screen/ScreenSource.h"
 #include "widgets/MonitorScreen.h"
 
+#include <QHideEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <utility>
@@ -53,6 +54,15 @@ void TForm2::showEvent(QShowEvent* event)
         m_pressedHere = false;
     }
     platform::Form::showEvent(event);
+}
+
+void TForm2::hideEvent(QHideEvent* event)
+{
+    // The frozen screen is of no use once the picker is gone (the main
+    // picture holds its own cut): a screen's worth of memory not held
+    // between captures. The next capture gives the picker a new one.
+    Image1->picture().setBitmap(platform::Bitmap());
+    platform::Form::hideEvent(event);
 }
 
 void TForm2::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)

@@ -32,10 +32,10 @@ public:
     // The whole primary monitor, as grab(primaryMonitor()) gives it.
     virtual Bitmap grabPrimaryMonitor() { return grab(primaryMonitor()); }
 
-    // Readies the first grabPrimaryMonitor() where that grab would otherwise
-    // spend its time on memory made for it (the capture command calls it
-    // while it waits before the grab); does nothing after that.
-    virtual void prepareFirstGrab() {}
+    // Readies the next grabPrimaryMonitor() where that grab would otherwise
+    // spend its time on memory made for it or filled again (the capture
+    // command calls it while it waits before each grab).
+    virtual void prepareGrab() {}
 };
 
 // The source the program uses, made at its first use (start-up): the first

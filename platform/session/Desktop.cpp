@@ -84,6 +84,11 @@ bool WindowSystem::hasOwnTray() const
     return false;
 }
 
+bool WindowSystem::freesHiddenWindowSurfaces() const
+{
+    return false;
+}
+
 Desktop::Desktop(std::unique_ptr<WindowSystem> windows)
     : m_windows(std::move(windows))
 {

@@ -102,6 +102,11 @@ public:
     // Whether a tray of this windowing system's own (an X system tray, which
     // docks XEmbed icons) is there now. By default there is no such tray.
     virtual bool hasOwnTray() const;
+
+    // Whether a window's surface, and the pixels Qt keeps for it, are let go
+    // once the window is hidden (and made again at its next showing) rather
+    // than kept for that showing. By default they are kept.
+    virtual bool freesHiddenWindowSurfaces() const;
 };
 
 // The desktop the program runs on, chosen once at start-up: what it offers to

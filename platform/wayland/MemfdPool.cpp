@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -40,6 +41,7 @@ MemfdPool::~MemfdPool()
 MemfdPool::Block MemfdPool::take(size_t size)
 {
     if (m_spare && m_spare->size >= size && m_spare->size / 2 < size) {
+        fillSpare();
         Block block = *m_spare;
         m_spare.reset();
         return block;
@@ -65,10 +67,36 @@ MemfdPool::Block MemfdPool::take(size_t size)
         throw error;
     }
     block.data = static_cast<uchar*>(address);
-    // Every page mapped now, in one call, rather than one fault at a time when
-    // the compositor first writes (see ShmSegmentPool). Only an optimisation.
-    madvise(address, size, MADV_POPULATE_WRITE);
+    makePages(block);
     return block;
+}
+
+void MemfdPool::fillSpare()
+{
+    if (m_spare)
+        makePages(*m_spare);
+}
+
+void MemfdPool::makePages(const Block& block)
+{
+    // Every page made and mapped now, in one call, rather than one fault at a
+    // time when the compositor writes (see ShmSegmentPool). Only an
+    // optimisation: pages already there cost a look each.
+    madvise(block.data, block.size, MADV_POPULATE_WRITE);
+}
+
+size_t MemfdPool::spareResidentBytes() const
+{
+    if (!m_spare)
+        return 0;
+    const long page = sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident((m_spare->size + size_t(page) - 1) / size_t(page));
+    if (mincore(m_spare->data, m_spare->size, resident.data()) != 0)
+        return m_spare->size; // unknown: counted as all there
+    size_t pages = 0;
+    for (const unsigned char flags : resident)
+        pages += flags & 1;
+    return pages * size_t(page);
 }
 
 QImage MemfdPool::wrap(const Block& block, int width, int height, qsizetype bytesPerLine, QImage::Format format)
@@ -96,6 +124,9 @@ void MemfdPool::giveBack(const Block& block)
         }
         discard(*m_spare);
     }
+    // The pages go; the file keeps its size, so that the compositor's
+    // mapping of it stays valid.
+    fallocate(block.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, off_t(block.size));
     m_spare = block;
 }
 

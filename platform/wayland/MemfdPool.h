@@ -8,8 +8,12 @@ namespace platform {
 
 // Anonymous shared memory (memfd) that the compositor writes screen frames
 // into. A grab's bitmap is that memory itself (no copy); when the bitmap is
-// released the memory is kept as the one spare, so that the next grab finds
-// its pages already mapped instead of paying for fresh zeroed ones.
+// released the memory is kept as the one spare: its file, its mapping here and
+// in the compositor (which maps a buffer once, and the grab reuses the buffer
+// over it), but not its pages. Those are let go at once, so that no screen's
+// worth of memory is held between captures, and made again in one call
+// (fillSpare) before the next grab is written, not page by page as the
+// compositor writes.
 class MemfdPool : public std::enable_shared_from_this<MemfdPool> {
 public:
     struct Block {
@@ -24,8 +28,16 @@ public:
     static std::shared_ptr<MemfdPool> create();
     ~MemfdPool();
 
-    // A block of at least `size` bytes. Throws PlatformError.
+    // A block of at least `size` bytes, its pages made. Throws PlatformError.
     Block take(size_t size);
+
+    // Makes the spare's pages now, where there is one, so that take() finds
+    // them made.
+    void fillSpare();
+
+    // The spare's bytes, and how many of them are in memory (tests).
+    size_t spareSize() const { return m_spare ? m_spare->size : 0; }
+    size_t spareResidentBytes() const;
 
     // An image over the block's memory; releasing the last copy of it gives
     // the block back to the pool (or frees it once the pool is gone).
@@ -38,6 +50,7 @@ public:
 private:
     MemfdPool() = default;
     void giveBack(const Block& block);
+    static void makePages(const Block& block);
     static void release(void* info);
 
     std::optional<Block> m_spare;

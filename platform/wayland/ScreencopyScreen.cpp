@@ -110,15 +110,16 @@ Bitmap ScreencopyScreen::grabPrimaryMonitor()
     return copyOutput(index);
 }
 
-void ScreencopyScreen::prepareFirstGrab()
+void ScreencopyScreen::prepareGrab()
 {
-    if (std::exchange(m_prepared, true))
-        return;
-    try {
-        (void)grabPrimaryMonitor();
-    } catch (const PlatformError&) {
-        // The real grab asks again and reports it.
+    if (!std::exchange(m_prepared, true)) {
+        try {
+            (void)grabPrimaryMonitor();
+        } catch (const PlatformError&) {
+            // The real grab asks again and reports it.
+        }
     }
+    m_memory->fillSpare();
 }
 
 Bitmap ScreencopyScreen::grab(const QRect& rect)

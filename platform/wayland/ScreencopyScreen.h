@@ -28,10 +28,11 @@ public:
     PixelFormat pixelFormat() override { return PixelFormat::Xrgb32; }
     Bitmap grab(const QRect& rect) override;
     Bitmap grabPrimaryMonitor() override;
-    // Copies the primary output once and lets the picture go: its memory,
-    // which the compositor has then written, stays in the pool for the real
-    // copy.
-    void prepareFirstGrab() override;
+    // Before the first grab: copies the primary output once and lets the
+    // picture go, so that its memory and the compositor's buffer over it stay
+    // in the pool for the real copy. Before every grab: the spare memory's
+    // pages, let go between captures, are made again (MemfdPool::fillSpare).
+    void prepareGrab() override;
 
     // How long the compositor may take to deliver a frame.
     void setFrameLimit(std::chrono::milliseconds limit) { m_frameLimit = limit; }

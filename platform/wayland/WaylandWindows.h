@@ -34,6 +34,14 @@ public:
     // "wayland", where a keeper can serve and the selection the compositor
     // offers is the program's picture.
     QString clipboardKeeperClaim() const override;
+    // Yes: hiding a window already ends its surface on the compositor's side,
+    // while Qt keeps every buffer it drew the window in, up to five of the
+    // window's size: a compositor holds the buffer it shows until the next
+    // one comes, so each repaint in between takes another. A tiling
+    // compositor makes the main window as large as the output, and a hidden
+    // main window would hold several screens' worth of pixels all through
+    // the capture.
+    bool freesHiddenWindowSurfaces() const override { return true; }
 
 private:
     bool m_dataControl;

@@ -82,7 +82,7 @@ void Form::Show()
 
 void Form::PrepareFirstShowing(const QRect& geometry)
 {
-    if (!isHidden() || geometry.isEmpty())
+    if (!isHidden() || geometry.isEmpty() || desktop().windows().freesHiddenWindowSurfaces())
         return;
     setGeometry(geometry);
     create();
@@ -166,8 +166,16 @@ void Form::changeEvent(QEvent* event)
 
 void Form::hideEvent(QHideEvent* event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         m_hiddenAt = geometry().topLeft();
+        // Queued: the window is gone from the screen only once the hide has
+        // been handled; shown again by then, it keeps its surface.
+        if (desktop().windows().freesHiddenWindowSurfaces())
+            QMetaObject::invokeMethod(this, [this] {
+                if (isHidden() && testAttribute(Qt::WA_WState_Created))
+                    destroy();
+            }, Qt::QueuedConnection);
+    }
     QWidget::hideEvent(event);
 }
 

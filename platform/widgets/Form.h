@@ -35,7 +35,9 @@ public:
     // showing there paints into memory that is ready: for a window over a
     // 3840 x 2160 screen, 33 MB that the system would otherwise hand out page
     // by page during the first paint. The store stays, as it does once the
-    // window has been shown.
+    // window has been shown. Nothing is made where hidden windows let their
+    // surfaces go (WindowSystem::freesHiddenWindowSurfaces): the memory would
+    // be held while the window is hidden, which is what that avoids.
     void PrepareFirstShowing(const QRect& geometry);
 
     // Sets the window state. A hidden window records it and shows in it at the

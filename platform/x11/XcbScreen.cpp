@@ -252,7 +252,7 @@ Bitmap XcbScreen::grabPrimaryMonitor()
     return grab(m_lastPrimary);
 }
 
-void XcbScreen::prepareFirstGrab()
+void XcbScreen::prepareGrab()
 {
     if (!m_lastPrimary.isEmpty() || !m_shmPool)
         return;

@@ -1,9 +1,10 @@
 // What the Wayland screen sources decide without a compositor: which output,
-// which part of a portal's picture, which file may go, and how a copied
-// frame's pixels become a bitmap.
+// which part of a portal's picture, which file may go, how a copied frame's
+// pixels become a bitmap, and what the grab's memory holds between grabs.
 #include "TestPictures.h"
 #include "core/PlatformError.h"
 #include "wayland/FramePixels.h"
+#include "wayland/MemfdPool.h"
 #include "wayland/OutputLayout.h"
 #include "wayland/PortalFile.h"
 #include "wayland/PortalPicture.h"
@@ -204,6 +205,31 @@ TEST(FramePixels, AnUprightFrameInTheProgramsLayoutIsAdoptedWithoutACopy)
     const uchar* memory = frame.constBits();
     const platform::Bitmap bitmap = platform::bitmapOfFrame(frame, false, 0);
     EXPECT_EQ(bitmap.image().constBits(), memory);
+}
+
+TEST(MemfdPool, AReleasedGrabKeepsItsPlaceButNotItsPages)
+{
+    const auto pool = platform::MemfdPool::create();
+    const size_t bytes = 64 * 1024 * 4;
+    const platform::MemfdPool::Block first = pool->take(bytes);
+    {
+        QImage grab = pool->wrap(first, 1024, 64, 1024 * 4, QImage::Format_RGB32);
+        grab.fill(qRgb(10, 20, 30)); // the compositor's frame
+        EXPECT_EQ(pool->spareSize(), 0u) << "the grab's memory is the picture's while it lives";
+    }
+    // Released: the same file and mapping stay for the next grab (and the
+    // compositor's buffer over them), its pages do not.
+    ASSERT_EQ(pool->spareSize(), bytes);
+    EXPECT_EQ(pool->spareResidentBytes(), 0u);
+
+    // Made again before the next grab, all of them, in the same memory.
+    pool->fillSpare();
+    EXPECT_EQ(pool->spareResidentBytes(), bytes);
+    const platform::MemfdPool::Block second = pool->take(bytes);
+    EXPECT_EQ(second.serial, first.serial);
+    EXPECT_EQ(second.data, first.data);
+    EXPECT_EQ(pool->spareSize(), 0u);
+    platform::MemfdPool::discard(second);
 }
 
 } // namespace

@@ -78,13 +78,16 @@ TEST_F(CaptureOnWayland, AHiddenWindowIsOffTheScreenOnceWaitedFor)
 // the capture's minimise reaches only compositors that honour it (sway
 // ignores it), and a picker closed without a region brings the main window
 // back shown in the state it had before, the picture as it was. (On XWayland
-// the window comes back minimised as on X, which sway ignores.)
+// the window comes back minimised as on X, which sway ignores.) The hidden
+// main window let its surface go during the capture: made again, it learns
+// its state from the compositor's first configure.
 TEST_F(CaptureOnWayland, AClosedPickerBringsTheMainWindowBackAsItWas)
 {
     ProgramWindows::capture([&] { Form2->close(); });
     EXPECT_TRUE(Form1->isVisible());
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
-        EXPECT_EQ(Form1->windowState(), Qt::WindowNoState);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Form1->windowState() == Qt::WindowNoState; }, 10000))
+            << "state " << int(Form1->windowState());
     }
     EXPECT_EQ(Form1->Image1->picture().graphic(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return screenShowsMainWindow(picture); }, 10000)) << "the main window is not on the screen";
