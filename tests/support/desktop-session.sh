@@ -50,8 +50,21 @@ session_runtime_processes() {
 session_stop() {
   local all=() pid
   for pid in "${session_pids[@]}"; do all+=("$pid" $(session_descendants "$pid")); done
-  [[ ${#all[@]} -gt 0 ]] && kill "${all[@]}" 2>/dev/null
+  [[ ${#all[@]} -gt 0 ]] || return 0
+  kill "${all[@]}" 2>/dev/null
+  # A busy gnome-shell sometimes ignores SIGTERM and would keep the session
+  # (and whoever waits for it) going for ever: 5 s, then SIGKILL.
+  for _ in $(seq 50); do
+    session_running "${all[@]}" || break
+    sleep 0.1
+  done
+  kill -KILL "${all[@]}" 2>/dev/null
   wait 2>/dev/null
+}
+session_running() { # session_running PID...: whether any of them still runs
+  local pid
+  for pid in "$@"; do kill -0 "$pid" 2>/dev/null && return 0; done
+  return 1
 }
 
 session_end() {
