@@ -9,6 +9,7 @@ void prepareApplication(platform::Application& application)
     program.product = QString::fromUtf8(maker::Product);
     program.maker = QString::fromUtf8(maker::Name);
     program.version = QString::fromUtf8(maker::Version);
+    program.id = QString::fromUtf8(maker::AppId);
     // The interface font is 宋体 at 12 pixels; Linux desktops know it under the
     // names of its free Song-style counterparts.
     program.fontFace = QStringLiteral("宋体");

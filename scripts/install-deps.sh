@@ -10,7 +10,7 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev
   libjpeg62-turbo-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
-  libwayland-dev wayland-protocols qt6-wayland
+  libwayland-dev wayland-protocols qt6-wayland libpipewire-0.3-dev
   fonts-arphic-uming qt6-translations-l10n
   xdg-utils
 )
@@ -23,6 +23,7 @@ test_packages=(
   dpkg-dev desktop-file-utils appstream lintian
   sway swaybg xwayland grim wl-clipboard wayvnc procps jq
   dbus-daemon dbus-bin pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
+  wireplumber
 )
 # Other screenshot tools, measured against Pintravo; no test needs them.
 bench_packages=(

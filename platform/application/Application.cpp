@@ -110,6 +110,7 @@ void Application::Initialize(const ProgramInfo& program)
     QCoreApplication::setApplicationName(program.product);
     QCoreApplication::setOrganizationName(program.maker);
     QCoreApplication::setApplicationVersion(program.version);
+    QGuiApplication::setDesktopFileName(program.id);
 
     QFont::insertSubstitutions(program.fontFace, program.fontStandIns);
     QFont font(program.fontFace);

@@ -32,6 +32,10 @@ struct ProgramInfo {
     QString product;
     QString maker;
     QString version;
+    // The desktop's id for the program (its desktop entry's name, without
+    // ".desktop"): what desktops match its windows by, and the name of its
+    // folder of per-user state.
+    QString id;
     // The interface font: a face, the faces that stand in for it on a system
     // that lacks it, its size in pixels.
     QString fontFace;

@@ -4,6 +4,7 @@
 #include "Texts.h"
 #include "core/PlatformError.h"
 #include "wayland/PortalScreen.h"
+#include "wayland/ScreencastScreen.h"
 #include "wayland/ScreencopyScreen.h"
 #include "x11/QtConnection.h"
 #include "x11/XcbScreen.h"
@@ -50,6 +51,8 @@ std::unique_ptr<ScreenSource> makeScreenSource()
         return std::make_unique<ScreencopyScreen>();
     case SourceKind::Portal:
         return std::make_unique<PortalScreen>();
+    case SourceKind::Screencast:
+        return std::make_unique<ScreencastScreen>(RestoreToken(restoreTokenFile(QGuiApplication::desktopFileName())));
     case SourceKind::Wayland:
         try {
             return std::make_unique<ScreencopyScreen>();

@@ -14,6 +14,8 @@ SourceKind chooseSourceKind(const QString& forced, const QString& qtPlatform, bo
             return SourceKind::Screencopy;
         if (forced == QLatin1String("portal"))
             return SourceKind::Portal;
+        if (forced == QLatin1String("screencast"))
+            return SourceKind::Screencast;
         throw PlatformError(texts::unknownScreenSource(forced));
     }
     if (qtPlatform.startsWith(QLatin1String("wayland")))

@@ -14,8 +14,8 @@ inline QString noScreenToRead(const QString& platform)
 // `value`: what PINTRAVO_SCREEN_SOURCE holds, which names no screen source.
 inline QString unknownScreenSource(const QString& value)
 {
-    return QStringLiteral("环境变量 PINTRAVO_SCREEN_SOURCE 的值“%1”无法识别，应为 x11、screencopy 或 portal。"
-                          "(PINTRAVO_SCREEN_SOURCE must be x11, screencopy or portal)")
+    return QStringLiteral("环境变量 PINTRAVO_SCREEN_SOURCE 的值“%1”无法识别，应为 x11、screencopy、portal 或 screencast。"
+                          "(PINTRAVO_SCREEN_SOURCE must be x11, screencopy, portal or screencast)")
         .arg(value);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 // The texts this folder's failures carry, in one place: what went wrong in
@@ -10,6 +11,20 @@ inline QString portalRefused() { return QStringLiteral("桌面拒绝了截屏请
 inline QString noPortal() { return QStringLiteral("此桌面没有提供截屏服务（xdg-desktop-portal），屏幕无法截取。"); }
 inline QString portalTimedOut() { return QStringLiteral("桌面的截屏服务没有及时回应，屏幕没有截取。"); }
 inline QString portalFailed() { return QStringLiteral("桌面的截屏服务未能截取屏幕。"); }
+
+// The screen cast (ScreenCast portal, frames over PipeWire).
+inline QString noScreenCast()
+{
+    return QStringLiteral("此桌面没有提供屏幕共享服务（xdg-desktop-portal 的 ScreenCast），无法用它截取屏幕。");
+}
+inline QString screenCastTimedOut() { return QStringLiteral("桌面的屏幕共享服务没有及时回应，屏幕没有截取。"); }
+inline QString screenCastFailed() { return QStringLiteral("桌面的屏幕共享服务未能截取屏幕。"); }
+inline QString screenCastNoFrame() { return QStringLiteral("屏幕共享没有及时送来画面，屏幕没有截取。"); }
+inline QString screenCastWrongMonitor(const QSize& frame, const QSize& monitor)
+{
+    return QStringLiteral("共享的画面为 %1×%2 像素，与主显示器的 %3×%4 像素不符：下次截屏时请选择主显示器。")
+        .arg(frame.width()).arg(frame.height()).arg(monitor.width()).arg(monitor.height());
+}
 
 inline QString cannotReachCompositor(const QString& detail)
 {

@@ -35,6 +35,7 @@ TEST(SourceChoice, FollowsTheVariableThenWhatQtRunsOn)
              Case{"x11", "wayland", false, SourceKind::X11},
              Case{"screencopy", "xcb", false, SourceKind::Screencopy},
              Case{"portal", "xcb", true, SourceKind::Portal},
+             Case{"screencast", "wayland", false, SourceKind::Screencast},
          }) {
         EXPECT_EQ(platform::chooseSourceKind(QString::fromUtf8(c.forced), QString::fromUtf8(c.platform), c.xwayland), c.expected)
             << "forced '" << c.forced << "' on " << c.platform << (c.xwayland ? " (XWayland)" : "");
