@@ -18,6 +18,8 @@ void prepareApplication(platform::Application& application)
     program.fontPixelSize = 12;
     // The interface speaks Chinese, and so do Qt's own dialogs and buttons.
     program.language = QLocale(QLocale::Chinese, QLocale::China);
+    // For diagnosis: x11, screencopy or portal in place of the desktop's own choice.
+    program.screenSourceVariable = QStringLiteral("PINTRAVO_SCREEN_SOURCE");
     application.Initialize(program);
     application.setTitle(QString::fromUtf8(maker::Title));
 }

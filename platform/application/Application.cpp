@@ -6,7 +6,7 @@
 #include "core/ErrorText.h"
 #include "core/PixelFormat.h"
 #include "screen/ScreenSource.h"
-#include "wayland/CommitAfterConfigure.h"
+#include "session/Desktop.h"
 #include "widgets/Form.h"
 
 #include <QApplication>
@@ -136,12 +136,13 @@ void Application::Initialize(const ProgramInfo& program)
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir->path());
     }
 
-    CommitAfterConfigure::installWhereNeeded(m_qt.get());
+    // The desktop is chosen here, once; the variable that forces its screen
+    // source is the program's own.
+    setScreenSourceVariable(program.screenSourceVariable);
+    desktop().windows().installFixes(m_qt.get());
 
-    // Qt cannot paint on a display of 256 colours or fewer: every window
-    // would stay blank.
     const PixelFormat format = screen().pixelFormat();
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && isIndexed(format))
+    if (!desktop().windows().canPaintOn(format))
         throw PlatformError(texts::displayHasTooFewColours(program.product, bitsPerPixel(format)));
 }
 

@@ -44,6 +44,9 @@ struct ProgramInfo {
     // The language of Qt's own texts (the file dialog, the standard buttons)
     // and of the dates and names Qt's widgets show.
     QLocale language;
+    // The environment variable that forces the way the screen is read (for
+    // diagnosis); empty: none does.
+    QString screenSourceVariable;
 };
 
 // The application object: its title, its windows and its event loop, the hint

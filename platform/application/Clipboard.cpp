@@ -3,9 +3,7 @@
 #include "Texts.h"
 #include "core/PlatformError.h"
 #include "core/Texts.h"
-#include "wayland/SelectionWatch.h"
-#include "x11/ClipboardOwner.h"
-#include "x11/QtConnection.h"
+#include "session/Desktop.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,29 +11,6 @@
 #include <memory>
 
 namespace platform {
-
-namespace {
-
-using namespace std::chrono_literals;
-
-// How long a Wayland compositor may take to make a selection it accepted known.
-constexpr auto selectionLimit = 1s;
-
-// Whether `data`, just set, is the system's clipboard now. `watch` follows the
-// selection on a Wayland desktop that lets a program see it.
-bool tookOwnership(QClipboard* clipboard, const QMimeData* data, SelectionWatch* watch)
-{
-    if (xcb_connection_t* x11 = qtXcbConnection())
-        return serverSaysWeOwnClipboard(x11);
-    if (watch)
-        return clipboard->ownsClipboard() && watch->waitForSelectionOffering(data->formats(), selectionLimit);
-    // Platforms that track ownership say so (a Wayland desktop without data
-    // control only as far as Qt knows); those that keep the clipboard in the
-    // process (offscreen) hand back the data just set.
-    return clipboard->ownsClipboard() || clipboard->mimeData() == data;
-}
-
-} // namespace
 
 void Clipboard::Assign(const Bitmap& bitmap)
 {
@@ -56,9 +31,9 @@ void Clipboard::Assign(const Bitmap& bitmap)
     auto data = std::make_unique<QMimeData>();
     data->setImageData(pixels);
     QMimeData* offered = data.get();
-    const std::unique_ptr<SelectionWatch> watch = SelectionWatch::start(); // from before the change
+    const std::unique_ptr<ClipboardClaim> claim = desktop().windows().claimClipboard(); // from before the change
     clipboard->setMimeData(data.release()); // the clipboard owns it from here on
-    if (!tookOwnership(clipboard, offered, watch.get()))
+    if (!claim->tookOwnership(clipboard, offered))
         throw PlatformError(texts::cannotOpenClipboard());
 }
 

@@ -1,7 +1,6 @@
 #include "ClipboardKeeper.h"
 
-#include "x11/ClipboardOwner.h"
-#include "x11/QtConnection.h"
+#include "session/Chooser.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -87,12 +86,12 @@ QImage readPicture(int fd)
 // Starts the keeper: this very executable, in a session of its own (no
 // terminal's hang-up reaches it), the picture on its standard input, its
 // output nowhere (nobody waits on a pipe it holds). Nothing waits for it.
-bool startKeeper(int picture, xcb_window_t owner, const QStringList& arguments)
+bool startKeeper(int picture, const QString& claim, const QStringList& arguments)
 {
     std::vector<QByteArray> words;
     words.push_back(arguments.value(0).toLocal8Bit());
     words.push_back(keeperArgument);
-    words.push_back(QByteArray::number(owner));
+    words.push_back(claim.toLocal8Bit());
     for (qsizetype i = 1; i < arguments.size(); ++i)
         words.push_back(arguments[i].toLocal8Bit());
     std::vector<char*> argv;
@@ -123,9 +122,9 @@ bool startKeeper(int picture, xcb_window_t owner, const QStringList& arguments)
 
 void keepClipboardAfterExit(const QStringList& arguments)
 {
-    xcb_connection_t* x11 = qtXcbConnection();
-    if (!x11 || !serverSaysWeOwnClipboard(x11) || clipboardManagerRuns(x11))
-        return; // not ours to keep, or the manager takes it over
+    const QString claim = desktop().windows().clipboardKeeperClaim();
+    if (claim.isEmpty())
+        return; // not ours to keep, a manager takes it over, or no keeper can serve it
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasImage())
         return;
@@ -133,7 +132,7 @@ void keepClipboardAfterExit(const QStringList& arguments)
     const int file = pictureFile(picture);
     if (file < 0)
         return; // no memory left: the picture goes as it would have gone
-    startKeeper(file, clipboardOwner(x11), arguments);
+    startKeeper(file, claim, arguments);
     close(file);
 }
 
@@ -147,30 +146,7 @@ int runClipboardKeeper(int argc, char** argv)
     const QImage picture = readPicture(STDIN_FILENO);
     if (picture.isNull())
         return 1;
-    const xcb_window_t programsOwner = xcb_window_t(QByteArray(argv[2]).toULong());
-
-    // The program ran on X (it starts a keeper nowhere else); so does its keeper.
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication keeper(argc, argv);
-    xcb_connection_t* x11 = qtXcbConnection();
-    if (!x11)
-        return 1;
-    // Another program's by now: the user has copied something else.
-    const xcb_window_t owner = clipboardOwner(x11);
-    if (owner != XCB_NONE && owner != programsOwner)
-        return 0;
-
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    auto* data = new QMimeData;
-    data->setImageData(picture);
-    clipboard->setMimeData(data); // the clipboard owns it from here on
-    if (!serverSaysWeOwnClipboard(x11))
-        return 0;
-    QObject::connect(clipboard, &QClipboard::changed, &keeper, [x11](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard && !serverSaysWeOwnClipboard(x11))
-            QCoreApplication::quit();
-    });
-    return keeper.exec();
+    return serveKeptClipboard(QString::fromLocal8Bit(argv[2]), picture, argc, argv);
 }
 
 } // namespace platform

@@ -33,10 +33,9 @@ public:
     virtual Bitmap grabPrimaryMonitor() { return grab(primaryMonitor()); }
 };
 
-// The source the program uses, chosen at its first use (start-up): the X
-// display in an X session, the compositor or the desktop portal in a Wayland
-// session (see SourceChoice.h); PINTRAVO_SCREEN_SOURCE forces one. Throws
-// PlatformError when the forced one cannot be had.
+// The source the program uses, made at its first use (start-up): the first
+// the desktop offers that can be had (Desktop::makeScreenSource), or the one
+// the program's variable forces. Throws PlatformError when none can be had.
 ScreenSource& screen();
 
 // Puts `source` in place of the current one (tests; a display without X).

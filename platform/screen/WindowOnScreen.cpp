@@ -1,22 +1,19 @@
 #include "WindowOnScreen.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include "session/Desktop.h"
 
 namespace platform {
 
 WindowOnScreen::WindowOnScreen(const QWidget* window)
-    : m_x11(window)
+    : m_leaving(desktop().windows().watchLeaving(window))
 {
 }
 
+WindowOnScreen::~WindowOnScreen() = default;
+
 void WindowOnScreen::waitUntilOffScreen(int timeoutMs) const
 {
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
-        return;
-    }
-    m_x11.waitUntilOffScreen(timeoutMs);
+    m_leaving->waitUntilOffScreen(timeoutMs);
 }
 
 } // namespace platform

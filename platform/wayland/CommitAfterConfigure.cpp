@@ -1,16 +1,9 @@
 #include "CommitAfterConfigure.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QWidget>
 
 namespace platform {
-
-void CommitAfterConfigure::installWhereNeeded(QObject* application)
-{
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        application->installEventFilter(new CommitAfterConfigure(application));
-}
 
 bool CommitAfterConfigure::eventFilter(QObject* watched, QEvent* event)
 {

@@ -15,9 +15,6 @@ class CommitAfterConfigure : public QObject {
 public:
     using QObject::QObject;
 
-    // Installs the filter on the application when Qt runs on Wayland.
-    static void installWhereNeeded(QObject* application);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

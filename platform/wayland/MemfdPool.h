@@ -35,8 +35,6 @@ public:
     // writing into it).
     static void discard(const Block& block);
 
-    bool hasSpare() const { return m_spare.has_value(); }
-
 private:
     MemfdPool() = default;
     void giveBack(const Block& block);

@@ -3,7 +3,6 @@
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
@@ -37,8 +36,6 @@ const zwlr_data_control_device_v1_listener deviceListener = {
 
 std::unique_ptr<SelectionWatch> SelectionWatch::start()
 {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return nullptr;
     std::unique_ptr<SelectionWatch> watch;
     try {
         watch.reset(new SelectionWatch);

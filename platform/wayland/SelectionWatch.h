@@ -22,7 +22,7 @@ namespace platform {
 // compositor accepted arrives as a new selection; a refused one never does.
 class SelectionWatch {
 public:
-    // Null unless Qt runs on Wayland and the compositor offers data control.
+    // Null unless the compositor offers data control (ask it with Qt on Wayland).
     static std::unique_ptr<SelectionWatch> start();
 
     ~SelectionWatch();

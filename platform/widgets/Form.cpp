@@ -1,8 +1,7 @@
 #include "Form.h"
 
 #include "Placement.h"
-#include "x11/FrameExtents.h"
-#include "x11/WindowHints.h"
+#include "session/Desktop.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -56,7 +55,7 @@ void Form::Show()
 void Form::SetWindowState(Qt::WindowStates state)
 {
     if (isHidden())
-        setInitialStateHint(this, state & Qt::WindowMinimized);
+        desktop().windows().setInitialStateHint(this, state & Qt::WindowMinimized);
     setWindowState(state);
 }
 
@@ -83,7 +82,7 @@ void Form::placeOnDesktopCentre()
     // The window is not mapped yet: ask how wide the frame will be, so that the
     // frame, not the client area, gets the designed size and place. A window
     // manager that does not say keeps the designed client area at that place.
-    const std::optional<QMargins> extents = frameExtentsBeforeMapping(this);
+    const std::optional<QMargins> extents = platform::desktop().windows().frameExtentsBeforeMapping(this);
     if (!extents) {
         move(frameAt);
         return;

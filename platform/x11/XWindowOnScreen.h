@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Desktop.h"
+
 #include <QtGlobal>
 
 class QWidget;
@@ -9,7 +11,7 @@ namespace platform {
 // The X windows through which a top-level window shows on the screen: the
 // window itself and the frame a window manager has put around it, as they are
 // when this is made. Off X11, or for a window never shown, there are none.
-class XWindowOnScreen {
+class XWindowOnScreen : public WindowLeaving {
 public:
     explicit XWindowOnScreen(const QWidget* window);
 
@@ -17,7 +19,7 @@ public:
     // frame is viewable any more (the server no longer draws them), or the frame
     // is gone. A window manager unmaps the frame on its own time; this waits for
     // it, up to `timeoutMs`.
-    void waitUntilOffScreen(int timeoutMs = 2000) const;
+    void waitUntilOffScreen(int timeoutMs = 2000) const override;
 
 private:
     quint32 m_window = 0;

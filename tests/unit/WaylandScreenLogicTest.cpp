@@ -1,9 +1,8 @@
-// What the Wayland screen sources decide without a compositor: which source,
-// which output, which part of a portal's picture, which file may go, and how
-// a copied frame's pixels become a bitmap.
+// What the Wayland screen sources decide without a compositor: which output,
+// which part of a portal's picture, which file may go, and how a copied
+// frame's pixels become a bitmap.
 #include "TestPictures.h"
 #include "core/PlatformError.h"
-#include "screen/SourceChoice.h"
 #include "wayland/FramePixels.h"
 #include "wayland/OutputLayout.h"
 #include "wayland/PortalPicture.h"
@@ -16,33 +15,6 @@
 namespace {
 
 using platform::OutputInfo;
-using platform::SourceKind;
-
-TEST(SourceChoice, FollowsTheVariableThenWhatQtRunsOn)
-{
-    struct Case {
-        const char* forced;
-        const char* platform;
-        bool xwayland;
-        SourceKind expected;
-    };
-    for (const Case& c : {
-             Case{"", "xcb", false, SourceKind::X11},
-             Case{"", "xcb", true, SourceKind::Wayland},
-             Case{"", "wayland", false, SourceKind::Wayland},
-             Case{"", "wayland-egl", false, SourceKind::Wayland},
-             Case{"", "offscreen", false, SourceKind::None},
-             Case{"x11", "wayland", false, SourceKind::X11},
-             Case{"screencopy", "xcb", false, SourceKind::Screencopy},
-             Case{"portal", "xcb", true, SourceKind::Portal},
-             Case{"screencast", "wayland", false, SourceKind::Screencast},
-         }) {
-        EXPECT_EQ(platform::chooseSourceKind(QString::fromUtf8(c.forced), QString::fromUtf8(c.platform), c.xwayland), c.expected)
-            << "forced '" << c.forced << "' on " << c.platform << (c.xwayland ? " (XWayland)" : "");
-    }
-    for (const char* unknown : {"X11", "grim", " portal"})
-        EXPECT_THROW(platform::chooseSourceKind(QString::fromUtf8(unknown), QStringLiteral("xcb"), false), platform::PlatformError) << unknown;
-}
 
 TEST(PrimaryOutput, IsQtsPrimaryScreenByNameThenByPlace)
 {

@@ -4,6 +4,7 @@
 #include "WaylandDesktop.h"
 #include "core/PlatformError.h"
 #include "screen/ScreenSource.h"
+#include "session/Desktop.h"
 #include "wayland/PortalScreen.h"
 #include "wayland/ScreencopyScreen.h"
 
@@ -12,8 +13,8 @@
 
 namespace {
 
-// The program's choice made anew with PINTRAVO_SCREEN_SOURCE as given, and
-// undone afterwards.
+// The program's choice of desktop and source made anew with
+// PINTRAVO_SCREEN_SOURCE as given, and undone afterwards.
 struct Chosen {
     explicit Chosen(const char* forced)
     {
@@ -21,11 +22,13 @@ struct Chosen {
             qputenv("PINTRAVO_SCREEN_SOURCE", forced);
         else
             qunsetenv("PINTRAVO_SCREEN_SOURCE");
+        platform::setDesktop(nullptr);
         platform::setScreenSource(nullptr);
     }
     ~Chosen()
     {
         qunsetenv("PINTRAVO_SCREEN_SOURCE");
+        platform::setDesktop(nullptr);
         platform::setScreenSource(nullptr);
     }
 };
