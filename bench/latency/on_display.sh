@@ -45,7 +45,7 @@ sys.exit(d.histogram()[0] < d.width * d.height - 2000)" "$out/shown.ppm" "$photo
   wait_until 10 shows_photo || { echo "on_display: swaybg did not show the photo" >&2; exit 1; }
   rm -f "$out/shown.ppm"
   if [[ $mode == grab || $mode == screencast ]]; then
-    filter='WaylandGrab_(Screencopy|Portal|Screencast)$'
+    filter='WaylandGrab_(Screencopy|Portal|Screencast)/'
     [[ $mode == screencast ]] && filter=WaylandGrab_ScreencastStandIn
     "$bin/bench/pintravo_bench" --benchmark_filter="$filter" --benchmark_repetitions=5 \
       --benchmark_report_aggregates_only=true --benchmark_format=json --benchmark_out="$out/$mode.json" \
