@@ -1,15 +1,13 @@
 #include "Startup.h"
 
 #include "MakerInfo.h"
-#include "application/Application.h"
 
-void prepareApplication(platform::Application& application)
+platform::ProgramInfo programInfo()
 {
     platform::ProgramInfo program;
     program.product = QString::fromUtf8(maker::Product);
     program.maker = QString::fromUtf8(maker::Name);
     program.version = QString::fromUtf8(maker::Version);
-    program.id = QString::fromUtf8(maker::AppId);
     // The interface font is 宋体 at 12 pixels; Linux desktops know it under the
     // names of its free Song-style counterparts.
     program.fontFace = QStringLiteral("宋体");
@@ -18,8 +16,15 @@ void prepareApplication(platform::Application& application)
     program.fontPixelSize = 12;
     // The interface speaks Chinese, and so do Qt's own dialogs and buttons.
     program.language = QLocale(QLocale::Chinese, QLocale::China);
-    // For diagnosis: x11, screencopy or portal in place of the desktop's own choice.
+    program.applicationId = QString::fromUtf8(maker::ApplicationId);
+    // For diagnosis: x11, screencopy, portal or screencast in place of the desktop's own choice.
     program.screenSourceVariable = QStringLiteral("PINTRAVO_SCREEN_SOURCE");
-    application.Initialize(program);
+    return program;
+}
+
+void prepareApplication(platform::Application& application)
+{
+    // The title first: a failure in Initialize is reported under it.
     application.setTitle(QString::fromUtf8(maker::Title));
+    application.Initialize(programInfo());
 }

@@ -7,7 +7,9 @@
 //   Shown       the window on the screen with its taskbar entry; N1 off, N2 on
 //   In the tray the window and its entry gone, only the icon; N1 on, N2 off
 //
-// N3 is always on.
+// N3 is always on. Where no tray host is there, N2 (and the user's minimise)
+// minimises the window in place of hiding it: it stays Shown, on its taskbar
+// entry, since nothing could bring a hidden window back.
 class TrayState {
 public:
     enum State { Shown, InTheTray };

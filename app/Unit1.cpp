@@ -13,6 +13,7 @@
 #include "graphics/JpegImage.h"
 #include "screen/ScreenSource.h"
 #include "screen/WindowOnScreen.h"
+#include "session/Desktop.h"
 #include "uAboutBox.h"
 
 #include <chrono>
@@ -60,6 +61,10 @@ void TForm1::FormCreate(QObject*)
 {
     Application->OnMinimize = [this](QObject* Sender) { N2Click(Sender); };
     Application->setHintColor(QColor(0, 255, 0));
+    Application->OnActivate = [this](QObject* Sender) { ApplicationActivate(Sender); };
+    // The capture is also offered as the desktop's shortcut, on Print.
+    Application->setAction(QString::fromLatin1(CaptureAction), [this](QObject* Sender) { ApplicationCapture(Sender); },
+                           {SpeedButton1->text(), QStringLiteral("Print")});
 }
 
 void TForm1::CopyScreenToBmp(platform::ImageControl* Image)
@@ -82,7 +87,11 @@ void TForm1::SpeedButton1Click(QObject*)
     hide();
     // Really off the screen, window manager's frame included, before the wait.
     onScreen.waitUntilOffScreen();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The windows that were under this one repaint meanwhile. The first grab's
+    // memory is made ready within the wait, which is 100 ms either way.
+    const auto waited = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    platform::screen().prepareFirstGrab();
+    std::this_thread::sleep_until(waited);
 
     try {
         CopyScreenToBmp(Form2->Image1);
@@ -179,6 +188,14 @@ void TForm1::N1Click(QObject*)
 
 void TForm1::N2Click(QObject*)
 {
+    // With no tray to show the icon, a hidden window could never be brought
+    // back: it is minimised to its taskbar entry instead, and the menu stays as
+    // it is for a window on the screen. Once a tray is there, hiding works again.
+    if (!platform::desktop().trayHostIsThere()) {
+        SetWindowState(windowState() | Qt::WindowMinimized);
+        show();
+        return;
+    }
     N2->setEnabled(TrayState::n2Enabled(TrayState::InTheTray));
     N1->setEnabled(TrayState::n1Enabled(TrayState::InTheTray));
     // Hiding the window takes its taskbar entry away with it.
@@ -188,6 +205,25 @@ void TForm1::N2Click(QObject*)
 void TForm1::N3Click(QObject*)
 {
     platform::openUrl(QString::fromUtf8(maker::MainUrl));
+}
+
+void TForm1::ApplicationActivate(QObject* Sender)
+{
+    // As the tray's "显示主窗口" does, and raised above the user's other windows.
+    N1Click(Sender);
+    Application->BringToFront();
+}
+
+void TForm1::ApplicationCapture(QObject* Sender)
+{
+    // In the tray, the window leaves it: the capture brings the window back,
+    // and the tray menu is to say so.
+    if (N1->isEnabled()) {
+        N2->setEnabled(TrayState::n2Enabled(TrayState::Shown));
+        N1->setEnabled(TrayState::n1Enabled(TrayState::Shown));
+        Application->Unminimize();
+    }
+    SpeedButton1Click(Sender);
 }
 
 void TForm1::antTaskbarIcon1HostLost(QObject* Sender)

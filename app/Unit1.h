@@ -18,6 +18,10 @@ class TForm1 : public platform::Form, public Ui::TForm1, protected SelectionBand
 public:
     TForm1();
 
+    // The action by which another start of the program, or the desktop's
+    // menu, asks for the capture command.
+    static constexpr char CaptureAction[] = "capture";
+
     // Copies the primary monitor, pixel for pixel, into `Image`'s picture.
     void CopyScreenToBmp(platform::ImageControl* Image);
 
@@ -31,13 +35,20 @@ public:
     void Image1MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void SpeedButton3Click(QObject* Sender);
 
-    // The tray: show the main window, hide it to the tray, open the maker's site.
+    // The tray: show the main window, hide it to the tray (minimise it where no
+    // tray host is there), open the maker's site.
     void N1Click(QObject* Sender);
     void N2Click(QObject* Sender);
     void N3Click(QObject* Sender);
     // The tray host went away: a window hidden to the tray comes back, as
     // nothing else could bring it back.
     void antTaskbarIcon1HostLost(QObject* Sender);
+
+    // Requests from outside the window: another start of the program, the
+    // desktop's menu or shortcut. The window back in front; the capture
+    // command, wherever the window is.
+    void ApplicationActivate(QObject* Sender);
+    void ApplicationCapture(QObject* Sender);
 
     // In the tray from the window's creation to its destruction; its menu is
     // PopupMenu1, also the context menu of Image1.

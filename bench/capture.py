@@ -5,7 +5,9 @@
 OUT/SIZE/wayland/grab.json: Google Benchmark's aggregates of the Wayland grabs
 (screen copy, screenshot portal, screen cast);
 OUT/SIZE/{x11,wayland}/latency.jsonl: one line per program start, the times of
-each capture in order (the first is the program's first capture).
+each capture in order (the first is the program's first capture);
+OUT/SIZE/{x11,wayland}/request.jsonl: the same starts' captures started by
+`pintravo --capture`, and that second process's whole life.
 """
 import json
 import os
@@ -13,8 +15,10 @@ import statistics
 import sys
 import time
 
-PICKER_GOAL_MS = 130  # the 100 ms wait and 30 ms more, at 3840x2160
+PICKER_GOAL_MS = 120  # the 100 ms wait and 20 ms more, at 3840x2160
+FIRST_GOAL_MS = 20    # the first capture of a start, above the later ones' median
 GRAB_GOAL = 1.3       # the program's screen copy against the bare one
+REQUEST_GOAL_MS = 40  # `pintravo --capture` against the button, and the hand-over process alone
 
 
 def percentile(values, p):
@@ -56,6 +60,22 @@ def latency(out, size, system):
             later_release += window[1:]
     return {"first": first, "later": later, "first_release": first_release, "later_release": later_release,
             "error": error}
+
+
+def requests(out, size, system):
+    path = os.path.join(out, size, system, "request.jsonl")
+    if not os.path.exists(path):
+        return None
+    to_picker, hand_over, error = [], [], None
+    with open(path) as f:
+        for line in f:
+            run = json.loads(line)
+            if "error" in run:
+                error = run["error"]
+                continue
+            to_picker += run["command_to_picker_ms"]
+            hand_over += run["hand_over_ms"]
+    return {"to_picker": to_picker, "hand_over": hand_over, "error": error}
 
 
 def grab(out, size, run="grab"):
@@ -135,6 +155,37 @@ def main():
                 median = statistics.median(t["later"])
                 goals.append((f"press → picker ≤ {PICKER_GOAL_MS} ms, median of later captures, {name}", size,
                               f"{fmt(median)} ms", median <= PICKER_GOAL_MS))
+                if t["first"]:
+                    above = statistics.median(t["first"]) - median
+                    goals.append((f"first capture's press → picker within {FIRST_GOAL_MS} ms of the later ones' "
+                                  f"median (median of the starts), {name}", size, f"{fmt(above)} ms above",
+                                  above <= FIRST_GOAL_MS))
+    print()
+    print("#### The capture started by `pintravo --capture` with the program running "
+          "(ms: median (10th–90th percentile, largest))")
+    print()
+    print("| system | screen | button → picker | `pintravo --capture` → picker | difference of medians | "
+          "the `--capture` process, start to end |")
+    print("|---|---|---|---|---|---|")
+    for system, name in (("x11", "X (Xvfb, openbox)"), ("wayland", "Wayland (sway)")):
+        for size in sizes:
+            t, r = latency(out, size, system), requests(out, size, system)
+            if not t or not r or not r["to_picker"] or not t["later"]:
+                print(f"| {name} | {size} | not measured | | | |")
+                if r and r["error"]:
+                    failures.append(f"{name} at {size}, by --capture: {r['error']}")
+                continue
+            difference = statistics.median(r["to_picker"]) - statistics.median(t["later"])
+            print(f"| {name} | {size} | {spread(t['later'])} | {spread(r['to_picker'])} | {fmt(difference)} | "
+                  f"{spread(r['hand_over'])} |")
+            if r["error"]:
+                failures.append(f"{name} at {size}, by --capture: {r['error']}")
+            if size == "3840x2160":
+                goals.append((f"`--capture` → picker ≤ button → picker + {REQUEST_GOAL_MS} ms, medians, {name}", size,
+                              f"+{fmt(difference)} ms", difference <= REQUEST_GOAL_MS))
+                hand = statistics.median(r["hand_over"])
+                goals.append((f"the `--capture` process ≤ {REQUEST_GOAL_MS} ms, median, {name}", size,
+                              f"{fmt(hand)} ms", hand <= REQUEST_GOAL_MS))
     for failure in failures:
         print()
         print(f"Failed: {failure}")

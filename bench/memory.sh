@@ -9,6 +9,12 @@
 #
 #   bench/memory.sh                    release build (build-bench/), 3840x2160, 200 captures
 #   PINTRAVO=PROGRAM SIZE=1024x768 CAPTURES=30 bench/memory.sh     another program, size, count
+#
+# `bench/memory.sh peak` measures instead the peak resident memory of one
+# capture on a huge screen (PEAK_SIZE, 16384x8192): on Xvfb and under a
+# headless sway (the screen copy), the picker open and after it closed, in
+# screens' worth above the idle program; it fails when the peak passes
+# MAX_SCREENS (3). It needs several GB of memory: run it once, not in a loop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +29,15 @@ if [[ -z "${PINTRAVO:-}" ]]; then
   export PINTRAVO=$PWD/build-bench/app/pintravo MAKER_VALUES=$PWD/build-bench/resources/maker-values.sh
 fi
 export SIZE=$size CAPTURES=$captures GROWTH_MB=$growth_mb
+
+if [[ "${1:-}" == peak ]]; then
+  echo "| where | screen | idle MB | picker open MB | VmHWM MB | peak above idle, screens |"
+  echo "|---|---|---|---|---|---|"
+  status=0
+  bench/memory-peak.sh x11 || status=1
+  bench/memory-peak.sh sway || status=1
+  exit $status
+fi
 E2E_SCREEN=${size}x24
 name=memory.sh
 source "${TESTS_DIR:=$PWD/tests}/support/e2e.sh"

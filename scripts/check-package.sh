@@ -90,6 +90,10 @@ for mode in with without; do
     "apt-get update -q && cd /tmp && apt-get install -y -q ${options[*]} ./$(basename "$deb")" >"$work/install-$mode.log" 2>&1 ||
     { tail -30 "$work/install-$mode.log"; exit 1; }
   log "$(grep 'newly installed' "$work/install-$mode.log")"
+  # The session bus a desktop runs, for the check of the program's start
+  # through bus activation (session.sh).
+  chroot "$root" env DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8 apt-get install -y -q --no-install-recommends \
+    dbus-daemon >>"$work/install-$mode.log" 2>&1 || { tail -30 "$work/install-$mode.log"; exit 1; }
   for recommended in $(dpkg-deb -f "$deb" Recommends | tr -d ','); do
     chroot "$root" dpkg-query -W -f='${Status}\n' "$recommended" 2>/dev/null | grep -q 'install ok installed' &&
       log "installed: $recommended" || log "not installed: $recommended"

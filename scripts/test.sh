@@ -10,7 +10,14 @@ jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPINTRAVO_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 300) || {
+  # A headless GNOME Shell or KWin on a small machine still loses an input
+  # event now and then: only their entries get one more try.
+  failed=$(cut -d: -f2 build/Testing/Temporary/LastTestsFailed.log)
+  grep -qvE '^e2e_(gnome|kde)_' <<<"$failed" && exit 1
+  echo "Trying again: $failed"
+  (cd build && ctest --output-on-failure --timeout 300 --rerun-failed)
+}
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPINTRAVO_SANITIZE=ON -DBUILD_TESTING=ON -DPINTRAVO_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"

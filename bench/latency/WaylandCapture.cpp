@@ -167,6 +167,7 @@ struct WaylandCapture::State {
     QImage desktop;
     VncPointer pointer;
     SwayIpc ipc;
+    std::function<LatencyClock::time_point()> start;
 
     wl_display* display = nullptr;
     zwlr_screencopy_manager_v1* manager = nullptr;
@@ -389,6 +390,11 @@ WaylandCapture::~WaylandCapture()
     wl_display_disconnect(d->display);
 }
 
+void WaylandCapture::startBy(std::function<LatencyClock::time_point()> start)
+{
+    d->start = std::move(start);
+}
+
 CaptureTimes WaylandCapture::capture(const QRect& cut)
 {
     CaptureTimes times;
@@ -404,9 +410,14 @@ CaptureTimes WaylandCapture::capture(const QRect& cut)
 
     d->mapped.clear();
     d->frames.clear();
-    const auto pressed = LatencyClock::now();
-    d->pointer.send(mainRect.topLeft() + CaptureButton, true);
-    d->pointer.send(mainRect.topLeft() + CaptureButton, false);
+    LatencyClock::time_point pressed;
+    if (d->start) {
+        pressed = d->start();
+    } else {
+        pressed = LatencyClock::now();
+        d->pointer.send(mainRect.topLeft() + CaptureButton, true);
+        d->pointer.send(mainRect.topLeft() + CaptureButton, false);
+    }
     // Once the picker has mapped, nothing else can show there: the first
     // frame with the desktop's pixels is the picker showing the frozen screen.
     const QImage frozen = d->desktop.copy(picture);

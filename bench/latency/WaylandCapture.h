@@ -3,6 +3,7 @@
 #include "CaptureTimes.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 // Drives the running program under sway as a user would (the pointer through
@@ -23,6 +24,10 @@ public:
     ~WaylandCapture();
 
     CaptureTimes capture(const QRect& cut);
+
+    // From now on each capture is started by `start` (which returns the
+    // moment it started it) instead of a click on the capture button.
+    void startBy(std::function<LatencyClock::time_point()> start);
 
 private:
     struct State;

@@ -43,6 +43,7 @@ struct XCapture::State {
     QRect pickerRect;
     QHash<xcb_window_t, QRegion> damaged; // since the last reset, in each window's own coordinates
     QHash<xcb_window_t, QString> names;
+    std::function<LatencyClock::time_point()> start;
 
     xcb_atom_t atom(const char* name)
     {
@@ -227,6 +228,11 @@ XCapture::~XCapture()
     xcb_disconnect(d->c);
 }
 
+void XCapture::startBy(std::function<LatencyClock::time_point()> start)
+{
+    d->start = std::move(start);
+}
+
 CaptureTimes XCapture::capture(const QRect& cut)
 {
     CaptureTimes times;
@@ -240,9 +246,14 @@ CaptureTimes XCapture::capture(const QRect& cut)
     const QPoint picture = mainRect.topLeft() + MainPictureAt;
     const QImage frozenThere = d->desktop.copy(QRect(picture, cut.size()));
     d->damaged.clear();
-    const auto pressed = LatencyClock::now();
-    d->pointer(XCB_BUTTON_PRESS, {}, 1);
-    d->pointer(XCB_BUTTON_RELEASE, {}, 1);
+    LatencyClock::time_point pressed;
+    if (d->start) {
+        pressed = d->start();
+    } else {
+        pressed = LatencyClock::now();
+        d->pointer(XCB_BUTTON_PRESS, {}, 1);
+        d->pointer(XCB_BUTTON_RELEASE, {}, 1);
+    }
     d->await([&] { return d->pickerDrawn() && d->shows(d->picker, picture - d->pickerRect.topLeft(), frozenThere); },
              "the picker showing the frozen screen");
     times.pressToPicker = millisecondsBetween(pressed, LatencyClock::now());

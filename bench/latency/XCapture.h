@@ -3,6 +3,7 @@
 #include "CaptureTimes.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 // Drives the running program on an X server as a user would (the pointer
@@ -20,6 +21,10 @@ public:
     // waits for the main window. Checks that the picker showed the desktop one
     // to one and that the main window shows the cut.
     CaptureTimes capture(const QRect& cut);
+
+    // From now on each capture is started by `start` (which returns the
+    // moment it started it) instead of a click on the capture button.
+    void startBy(std::function<LatencyClock::time_point()> start);
 
 private:
     struct State;

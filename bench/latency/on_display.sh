@@ -10,7 +10,9 @@
 # cast with the tests' stand-in portal into OUT_DIR/screencast.json; x11 and wayland start the
 # program STARTS times and have capture_latency make CAPTURES captures each
 # time, one JSON line per start in OUT_DIR/latency.jsonl (each start's first
-# capture is the program's first). The grab has a sway of its own: with
+# capture is the program's first), then CAPTURES more started by
+# `pintravo --capture` (a second process handing the request over on the
+# session bus this script runs on), one line per start in OUT_DIR/request.jsonl. The grab has a sway of its own: with
 # wayvnc copying the screen beside it, sway 1.7 sometimes never answers grim.
 set -euo pipefail
 mode=$1 photo=$2 out=$3
@@ -18,6 +20,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=$root/build-bench
 MAKER_VALUES=$bin/resources/maker-values.sh
 source "$root/tests/support/script.sh" # wait_until; PINTRAVO_TITLE
+[[ $mode == grab ]] || on_own_bus -- "$@" # for the starts that hand a capture over
 program=${PINTRAVO:-$bin/app/pintravo} # another build of the program, to compare
 starts=${STARTS:-3}
 captures=${CAPTURES:-20}
@@ -57,6 +60,7 @@ sys.exit(d.histogram()[0] < d.width * d.height - 2000)" "$out/shown.ppm" "$photo
 fi
 
 : >"$out/latency.jsonl"
+: >"$out/request.jsonl"
 for ((start = 0; start < starts; ++start)); do
   "$program" 2>>"$out/program.log" &
   running=$!
@@ -68,6 +72,12 @@ for ((start = 0; start < starts; ++start)); do
     --captures "$captures" --warmup 0 >>"$out/latency.jsonl" 2>"$out/failure.txt"; then
     /usr/bin/python3 -c 'import json, sys; print(json.dumps({"error": sys.stdin.read().strip()}))' \
       <"$out/failure.txt" >>"$out/latency.jsonl"
+    break
+  fi
+  if ! "$bin/bench/capture_latency" "--$mode" --desktop "$photo" --title "$PINTRAVO_TITLE" \
+    --captures "$captures" --warmup 2 --command "$program" >>"$out/request.jsonl" 2>"$out/failure.txt"; then
+    /usr/bin/python3 -c 'import json, sys; print(json.dumps({"error": sys.stdin.read().strip()}))' \
+      <"$out/failure.txt" >>"$out/request.jsonl"
     break
   fi
   kill "$running"

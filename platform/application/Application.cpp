@@ -1,10 +1,16 @@
 #include "Application.h"
 
 #include "ClipboardKeeper.h"
+#include "EndSignals.h"
+#include "SettingsFolder.h"
+#include "MessageBox.h"
+#include "QtTextsInChinese.h"
 #include "Texts.h"
 #include "WrappedText.h"
 #include "core/ErrorText.h"
 #include "core/PixelFormat.h"
+#include "dbus/GlobalShortcuts.h"
+#include "dbus/SingleInstance.h"
 #include "screen/ScreenSource.h"
 #include "session/Desktop.h"
 #include "widgets/Form.h"
@@ -20,7 +26,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QSettings>
-#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolTip>
 #include <QTranslator>
 #include <QWindow>
@@ -54,18 +60,6 @@ public:
 // The width at which the error box wraps its text: 480 pixels, or for a text
 // so long that it would then stand taller than half the screen, as much wider
 // as it takes, up to three quarters of the screen's width.
-int errorBoxTextWidth(const QString& text, const QFont& font)
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return 480;
-    const QSize room = screen->availableGeometry().size();
-    const QFontMetrics metrics(font);
-    const qint64 area = qint64(metrics.horizontalAdvance(text)) * metrics.lineSpacing();
-    const int needed = int(area / qMax(1, room.height() / 2));
-    return qMax(qMin(480, room.width() / 2), qMin(needed, room.width() * 3 / 4));
-}
-
 StartupShow startupShowFrom(int argc, char** argv)
 {
     StartupShow show = StartupShow::Normal;
@@ -87,11 +81,23 @@ Application::Application(int& argc, char** argv)
         m_arguments.append(QString::fromLocal8Bit(argv[i]));
     m_qt = std::make_unique<GuardedQApplication>(argc, argv);
     ::Application = this;
+    // Asked to end by a signal, the program ends as when its main window
+    // closes: its windows go, the clipboard is left to a keeper, its
+    // settings folder is removed.
+    m_endSignals = new EndSignals(m_qt.get());
+    connect(m_endSignals, &EndSignals::requested, this, [this] {
+        m_endRequested = true; // seen before the event loop runs, too
+        // Every event loop ends, a modal window's too (quit() would leave
+        // the program waiting in an open box or the picker).
+        QCoreApplication::exit(0);
+    });
 }
 
 Application::~Application()
 {
     deleteForms();
+    delete m_singleInstance; // gives the id back before the bus connection goes
+    m_singleInstance = nullptr;
     ::Application = nullptr;
 }
 
@@ -110,11 +116,18 @@ void Application::Initialize(const ProgramInfo& program)
     QCoreApplication::setApplicationName(program.product);
     QCoreApplication::setOrganizationName(program.maker);
     QCoreApplication::setApplicationVersion(program.version);
-    QGuiApplication::setDesktopFileName(program.id);
+    m_applicationId = program.applicationId;
+    QGuiApplication::setDesktopFileName(program.applicationId);
 
     QFont::insertSubstitutions(program.fontFace, program.fontStandIns);
     QFont font(program.fontFace);
     font.setPixelSize(program.fontPixelSize);
+    // Drawn without smoothing: at 12 pixels a Song face's strokes are one
+    // pixel wide, and smoothing a scaled outline leaves them grey and faint.
+    // Unsmoothed, a face with bitmaps drawn for the size (AR PL UMing has
+    // them from 11 to 16 pixels) shows those, crisp and black, as 宋体 is on
+    // its home system.
+    font.setStyleStrategy(QFont::NoAntialias);
     QApplication::setFont(font);
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -122,6 +135,9 @@ void Application::Initialize(const ProgramInfo& program)
     // dialog's list), in the language of the rest of the interface, whatever
     // the desktop's locale.
     QLocale::setDefault(program.language);
+    // Installed first, so asked last: only for what Qt's catalogue lacks.
+    if (program.language.language() == QLocale::Chinese)
+        QCoreApplication::installTranslator(new QtTextsInChinese(m_qt.get()));
     auto* translator = new QTranslator(m_qt.get());
     if (translator->load(program.language, QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -130,10 +146,10 @@ void Application::Initialize(const ProgramInfo& program)
     // The program keeps no state between runs, but Qt's file dialog stores its
     // history and layout in the user's settings: give it a private folder that
     // goes away with the process.
-    m_settingsDir = std::make_unique<QTemporaryDir>();
-    if (m_settingsDir->isValid()) {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir->path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir->path());
+    m_settingsFolder = std::make_unique<SettingsFolder>(program.product);
+    if (m_settingsFolder->isValid()) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsFolder->path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsFolder->path());
     }
 
     // The desktop is chosen here, once; the variable that forces its screen
@@ -142,8 +158,10 @@ void Application::Initialize(const ProgramInfo& program)
     desktop().windows().installFixes(m_qt.get());
 
     const PixelFormat format = screen().pixelFormat();
-    if (!desktop().windows().canPaintOn(format))
+    if (!desktop().windows().canPaintOn(format)) {
+        m_displayPaints = false;
         throw PlatformError(texts::displayHasTooFewColours(program.product, bitsPerPixel(format)));
+    }
 }
 
 void Application::setTitle(const QString& title)
@@ -191,8 +209,15 @@ bool Application::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
 
     if (watched == m_mainForm->windowHandle() && event->type() == QEvent::Expose) {
-        if (m_mainForm->windowHandle()->isExposed())
+        if (m_mainForm->windowHandle()->isExposed()) {
             m_seenOnScreen = true;
+            if (!m_afterShown.isEmpty()) // queued: Qt paints the window on this event
+                QTimer::singleShot(0, this, [this] {
+                    for (const auto& [owner, work] : std::exchange(m_afterShown, {}))
+                        if (owner)
+                            guarded(work);
+                });
+        }
     } else if (watched == m_mainForm) {
         switch (event->type()) {
         case QEvent::Show:
@@ -232,6 +257,11 @@ bool Application::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void Application::AfterMainFormShown(QObject* owner, std::function<void()> work)
+{
+    m_afterShown.append({owner, std::move(work)});
+}
+
 void Application::Minimize()
 {
     if (m_minimized)
@@ -248,11 +278,24 @@ void Application::Restore()
     // back too: on a desktop that lists no minimised windows nothing else
     // would bring it back.
     const bool windowMinimised = m_mainForm && m_mainForm->isMinimized();
-    if (!m_minimized && !windowMinimised)
+    // A modal window that the window manager minimised comes back with the
+    // program: the windows under it answer nothing while it is open.
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool modalMinimised = modal && modal->isVisible() && modal->isMinimized();
+    if (!m_minimized && !windowMinimised && !modalMinimised)
         return;
+    if (m_mainForm && (m_minimized || windowMinimised))
+        restoreMainForm();
     m_minimized = false;
-    if (!m_mainForm)
-        return;
+    if (modal && modal->isVisible()) {
+        modal->setWindowState((modal->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+void Application::restoreMainForm()
+{
     // Back in the state it had before it was minimised (normal, or maximised
     // if it was), and active. A hidden window is told so before it is mapped
     // again, so that the window manager never sees it come back minimised
@@ -284,9 +327,118 @@ void Application::BringToFront()
     front->activateWindow();
 }
 
+bool Application::ClaimSingleInstance()
+{
+    if (m_singleInstance)
+        return true;
+    m_singleInstance = new SingleInstance(m_applicationId, [this](const QString& name) { return hasAction(name); },
+                                          m_qt.get());
+    if (m_singleInstance->claim() == SingleInstance::Taken) {
+        delete m_singleInstance;
+        m_singleInstance = nullptr;
+        return false;
+    }
+    connect(m_singleInstance, &SingleInstance::activateRequested, this, [this] {
+        request([this] {
+            if (OnActivate)
+                OnActivate(this);
+        });
+    });
+    connect(m_singleInstance, &SingleInstance::actionRequested, this,
+            [this](const QString& name) { request([this, name] { runAction(name); }); });
+    return true;
+}
+
+void Application::setAction(const QString& name, std::function<void(QObject*)> handler, const ActionShortcut& shortcut)
+{
+    for (Action& action : m_actions) {
+        if (action.name == name) {
+            action.handler = std::move(handler);
+            action.shortcut = shortcut;
+            return;
+        }
+    }
+    m_actions.append({name, std::move(handler), shortcut});
+}
+
+bool Application::hasAction(const QString& name) const
+{
+    for (const Action& action : m_actions) {
+        if (action.name == name && action.handler)
+            return true;
+    }
+    return false;
+}
+
+void Application::runAction(const QString& name)
+{
+    for (const Action& action : m_actions) {
+        if (action.name == name && action.handler)
+            return action.handler(this);
+    }
+}
+
+void Application::offerShortcuts()
+{
+    QList<GlobalShortcuts::Shortcut> shortcuts;
+    for (const Action& action : m_actions) {
+        if (action.handler && !action.shortcut.preferredTrigger.isEmpty())
+            shortcuts.append({action.name, action.shortcut.description, action.shortcut.preferredTrigger});
+    }
+    if (shortcuts.isEmpty())
+        return;
+    auto* desktop = new GlobalShortcuts(shortcuts, QDBusConnection::sessionBus(), m_singleInstance);
+    connect(desktop, &GlobalShortcuts::activated, this,
+            [this](const QString& name) { request([this, name] { runAction(name); }); });
+    desktop->start();
+}
+
+void Application::startWithAction(const QString& name)
+{
+    m_startWith = StartWith::Action;
+    m_firstAction = name;
+}
+
+void Application::startOnRequest()
+{
+    m_startWith = StartWith::Request;
+}
+
+bool Application::isBusy() const
+{
+    return m_handlersRunning > 0 || QApplication::activeModalWidget();
+}
+
+void Application::request(const std::function<void()>& run)
+{
+    if (isBusy()) {
+        BringToFront();
+        return;
+    }
+    guarded(run);
+}
+
+HandlerScope::HandlerScope()
+{
+    if (::Application)
+        ++::Application->m_handlersRunning;
+}
+
+HandlerScope::~HandlerScope()
+{
+    if (::Application)
+        --::Application->m_handlersRunning;
+}
+
 int Application::Run()
 {
-    if (m_mainForm) {
+    // The one run in the session offers its shortcuts to the desktop.
+    if (m_singleInstance && m_singleInstance->owned())
+        offerShortcuts();
+    if (m_mainForm && m_startWith == StartWith::Action) {
+        // From the event loop, as a request from outside would run it.
+        QTimer::singleShot(0, this, [this] { request([this] { runAction(m_firstAction); }); });
+    } else if (m_mainForm && m_startWith == StartWith::Show) {
         switch (m_startupShow) {
         case StartupShow::Maximized:
             m_mainForm->setWindowState(Qt::WindowMaximized);
@@ -303,7 +455,7 @@ int Application::Run()
             break;
         }
     }
-    const int result = QApplication::exec();
+    const int result = m_endRequested ? 0 : QApplication::exec();
     deleteForms();
     keepClipboardAfterExit(m_arguments);
     return result;
@@ -320,17 +472,21 @@ void Application::ReportStartupFailure(const std::exception& failure)
     const QString text = platformError ? platformError->message() : QString::fromLocal8Bit(failure.what());
     std::fprintf(stderr, "%s: %s\n", qPrintable(m_title.isEmpty() ? QCoreApplication::applicationName() : m_title),
                  qPrintable(errorBoxText(text)));
+    // Started from a menu, nobody reads standard error: where the display
+    // can show windows, the error box tells the user too.
+    if (m_displayPaints && qtWindowSystem()->showsWindowsToUser())
+        ShowException(failure);
 }
 
 void Application::ShowException(const std::exception& failure)
 {
     const auto* platformError = dynamic_cast<const PlatformError*>(&failure);
     const QString text = platformError ? platformError->message() : QString::fromLocal8Bit(failure.what());
-    QMessageBox box(QMessageBox::Critical, m_title, QString(), QMessageBox::Ok);
+    ProgramBox box(QMessageBox::Critical, m_title, QString(), QMessageBox::Ok);
     // A long text (a path of thousands of bytes has no spaces to break at)
     // would make the box as wide as the screen and still run off it.
     const QString shown = errorBoxText(text);
-    box.setText(wrappedToWidth(shown, box.font(), errorBoxTextWidth(shown, box.font())));
+    setWrappedText(box, shown);
     box.exec();
 }
 

@@ -1,5 +1,6 @@
 #include "ClipboardKeeper.h"
 
+#include "Texts.h"
 #include "session/Chooser.h"
 
 #include <QClipboard>
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <csignal>
 #include <fcntl.h>
@@ -110,12 +112,29 @@ bool startKeeper(int picture, const QString& claim, const QStringList& arguments
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    // The program ignores this one for itself (EndSignals.h); the keeper
+    // writes no files.
+    sigset_t asDefault;
+    sigemptyset(&asDefault);
+    sigaddset(&asDefault, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &asDefault);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t keeper = 0;
     const int failure = posix_spawn(&keeper, "/proc/self/exe", &files, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     return failure == 0;
+}
+
+// The picture is read once: standard input no longer holds the file it came
+// in, so its memory is freed as the program that wrote it lets it go.
+void letGoOfInput()
+{
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nothing >= 0) {
+        dup2(nothing, STDIN_FILENO);
+        close(nothing);
+    }
 }
 
 } // namespace
@@ -144,8 +163,12 @@ bool isClipboardKeeperCall(int argc, char** argv)
 int runClipboardKeeper(int argc, char** argv)
 {
     const QImage picture = readPicture(STDIN_FILENO);
-    if (picture.isNull())
+    letGoOfInput();
+    if (picture.isNull()) {
+        // Started by hand, most likely: say why nothing happens.
+        std::fprintf(stderr, "%s: %s\n", argv[0], qPrintable(texts::keeperHasNoPicture()));
         return 1;
+    }
     return serveKeptClipboard(QString::fromLocal8Bit(argv[2]), picture, argc, argv);
 }
 

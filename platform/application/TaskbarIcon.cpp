@@ -1,11 +1,13 @@
 #include "TaskbarIcon.h"
 
 #include "Application.h"
+#include "StatusNotifierItem.h"
 #include "TrayTip.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusServiceWatcher>
 #include <QEvent>
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
+#include <algorithm>
 
 namespace platform {
 
@@ -54,10 +57,57 @@ TaskbarIcon::TaskbarIcon(QObject* owner)
     // A StatusNotifierItem host is gone when the watcher it runs leaves the
     // bus (swaybar runs its own), or when the watcher says the last host left.
     QDBusConnection bus = QDBusConnection::sessionBus();
-    auto* watcher = new QDBusServiceWatcher(statusNotifierWatcher, bus, QDBusServiceWatcher::WatchForUnregistration, this);
+    auto* watcher = new QDBusServiceWatcher(statusNotifierWatcher, bus,
+                                            QDBusServiceWatcher::WatchForUnregistration | QDBusServiceWatcher::WatchForRegistration, this);
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &TaskbarIcon::statusNotifierHostLeft);
     bus.connect(statusNotifierWatcher, QStringLiteral("/StatusNotifierWatcher"), statusNotifierWatcher,
                 QStringLiteral("StatusNotifierHostUnregistered"), this, SLOT(statusNotifierHostLeft()));
+    // A watcher that comes after the program: see StatusNotifierItem.h.
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &TaskbarIcon::statusNotifierWatcherCame);
+    bus.connect(statusNotifierWatcher, QStringLiteral("/StatusNotifierWatcher"), statusNotifierWatcher,
+                QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(statusNotifierWatcherCame()));
+}
+
+namespace {
+
+// Whether Qt put a StatusNotifierItem of its own on the bus for this process
+// (it names them org.kde.StatusNotifierItem-PID-N, N from 1; 0 is ours).
+bool qtItemOnBus()
+{
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (!bus)
+        return false;
+    const QString prefix = QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid());
+    const QStringList names = bus->registeredServiceNames().value();
+    return std::any_of(names.begin(), names.end(), [&](const QString& name) { return name.startsWith(prefix) && !name.endsWith(QLatin1String("-0")); });
+}
+
+} // namespace
+
+void TaskbarIcon::statusNotifierWatcherCame()
+{
+    if (!m_icon->isVisible())
+        return;
+    if (m_ownItem) {
+        m_ownItem->registerWithWatcher(); // a new watcher knows nothing of it
+        return;
+    }
+    // Qt's own item registers again by itself; Qt's XEmbed icon docks into a
+    // tray of its kind by itself.
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (!bus || !bus->isServiceRegistered(statusNotifierWatcher) || qtItemOnBus()
+        || QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_ownItem = new StatusNotifierItem(this);
+    m_ownItem->setIcon(m_icon->icon());
+    m_ownItem->setToolTip(m_icon->toolTip());
+    connect(m_ownItem, &StatusNotifierItem::activated, this, [this] {
+        if (::Application)
+            ::Application->BringToFront();
+        emit click();
+    });
+    connect(m_ownItem, &StatusNotifierItem::menuAsked, this, &TaskbarIcon::openMenuForHost);
+    m_ownItem->registerWithWatcher();
 }
 
 void TaskbarIcon::statusNotifierHostLeft()
@@ -176,16 +226,21 @@ bool TaskbarIcon::iconMouseEvent(QWidget* iconWindow, QEvent* event)
 TaskbarIcon::~TaskbarIcon()
 {
     m_icon->hide();
+    delete m_ownItem;
 }
 
 void TaskbarIcon::setIcon(const QIcon& icon)
 {
     m_icon->setIcon(icon);
+    if (m_ownItem)
+        m_ownItem->setIcon(icon);
 }
 
 void TaskbarIcon::setHint(const QString& hint)
 {
     m_icon->setToolTip(cutToCodePageBytes(hint));
+    if (m_ownItem)
+        m_ownItem->setToolTip(m_icon->toolTip());
 }
 
 QString TaskbarIcon::shownTip() const
@@ -239,6 +294,12 @@ QMenu* TaskbarIcon::popupMenu() const
 void TaskbarIcon::setVisible(bool visible)
 {
     m_icon->setVisible(visible);
+    if (visible) {
+        statusNotifierWatcherCame();
+    } else {
+        delete m_ownItem; // leaves the bus, and so the tray
+        m_ownItem = nullptr;
+    }
 }
 
 bool TaskbarIcon::isVisible() const

@@ -10,6 +10,8 @@ class QSystemTrayIcon;
 
 namespace platform {
 
+class StatusNotifierItem;
+
 // A tray icon over QSystemTrayIcon, which speaks both the XEmbed tray and the
 // StatusNotifierItem protocol. It enters the tray when made visible and leaves
 // it when destroyed with its owner; without a tray host it waits and docks as
@@ -31,7 +33,9 @@ namespace platform {
 // the StatusNotifierWatcher leaves the bus or loses its last host) while the
 // icon is in the tray, `hostLost` is raised: nothing on the screen is left to
 // bring a hidden window back. The icon docks again by itself when a host
-// comes back.
+// comes back. Where Qt put no StatusNotifierItem on the bus (no host was
+// there when the program started) and cannot dock its icon otherwise, the
+// icon registers an item of its own once a StatusNotifierWatcher appears.
 //
 // The menu the docked icon opens while the program is active stays open when
 // the program loses the focus after it opened: Qt may hear of a focus loss
@@ -68,6 +72,7 @@ protected:
 
 private slots:
     void statusNotifierHostLeft();
+    void statusNotifierWatcherCame();
     void menuClosing();
 
 private:
@@ -76,6 +81,7 @@ private:
     void openMenuAt(const QPoint& at);
 
     QSystemTrayIcon* m_icon;
+    StatusNotifierItem* m_ownItem = nullptr; // where Qt has no item of its own on the bus
     Qt::MouseButtons m_pressed; // pressed on the docked icon, not yet released
     QPoint m_menuAt;            // where the docked icon last opened the menu
     bool m_menuOpenedWhileActive = false;

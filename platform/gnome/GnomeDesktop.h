@@ -14,6 +14,10 @@ public:
     }
     using WaylandDesktop::WaylandDesktop;
     QString name() const override { return QStringLiteral("GNOME"); }
+
+protected:
+    // The portal's GNOME backend asks GNOME Shell for the picture.
+    bool portalTakesScreenshots() const override { return true; }
 };
 
 } // namespace platform

@@ -150,13 +150,12 @@ bool giveAttributes(int from, const struct stat& fromInfo, int to)
         && (toInfo.st_mode & 07777) == (fromInfo.st_mode & 07777);
 }
 
-TemporaryFile::TemporaryFile(int folder, QByteArray folderPath, mode_t mode, Kind kind)
+TemporaryFile::TemporaryFile(int folder, mode_t mode)
     : m_folder(folder)
-    , m_folderPath(std::move(folderPath))
 {
 #ifdef O_TMPFILE
     // Naming it later goes through /proc.
-    if (kind == Kind::Unnamed && access("/proc/self/fd", F_OK) == 0) {
+    if (access("/proc/self/fd", F_OK) == 0) {
         m_file = FileDescriptor(openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
         if (m_file.isOpen() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
             return; // open, or the folder itself is the problem
@@ -213,13 +212,6 @@ bool TemporaryFile::takeName(const QByteArray& name, Over over)
         return false;
     m_name.clear(); // it is that name now
     return true;
-}
-
-QByteArray TemporaryFile::keep()
-{
-    const QByteArray where = m_folderPath + '/' + m_name;
-    m_name.clear();
-    return where;
 }
 
 } // namespace platform::safe_write

@@ -47,16 +47,13 @@ bool copyContent(int from, int to);
 // them cannot be given, so that the file as the user sees it would change.
 bool giveAttributes(int from, const struct stat& fromInfo, int to);
 
-// A file being written in a folder. An unnamed one (O_TMPFILE, where the
-// file system allows) leaves nothing behind even if the process dies; a
-// named one has a hidden name of fixed length, whatever the length of the
-// name it is for. What has not been given its final name is removed on
-// destruction, unless kept.
+// A file being written in a folder: unnamed (O_TMPFILE) where the file
+// system allows, so that it leaves nothing behind even if the process dies,
+// else under a hidden name of fixed length, whatever the length of the name
+// it is for. What has not been given its final name is removed on destruction.
 class TemporaryFile {
 public:
-    enum class Kind { Unnamed, Named };
-
-    TemporaryFile(int folder, QByteArray folderPath, mode_t mode, Kind kind);
+    TemporaryFile(int folder, mode_t mode);
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -69,14 +66,10 @@ public:
     enum class Over { Replace, NoReplace };
     bool takeName(const QByteArray& name, Over over);
 
-    // Leaves a named temporary where it is; returns where that is.
-    QByteArray keep();
-
 private:
     static QByteArray hiddenName();
 
     int m_folder;
-    QByteArray m_folderPath;
     FileDescriptor m_file;
     QByteArray m_name; // empty while unnamed, and once it has its final name
 };

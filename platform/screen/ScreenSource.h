@@ -31,6 +31,11 @@ public:
 
     // The whole primary monitor, as grab(primaryMonitor()) gives it.
     virtual Bitmap grabPrimaryMonitor() { return grab(primaryMonitor()); }
+
+    // Readies the first grabPrimaryMonitor() where that grab would otherwise
+    // spend its time on memory made for it (the capture command calls it
+    // while it waits before the grab); does nothing after that.
+    virtual void prepareFirstGrab() {}
 };
 
 // The source the program uses, made at its first use (start-up): the first

@@ -8,6 +8,8 @@
 #include "kde/KdeDesktop.h"
 #include "offscreen/OffscreenDesktop.h"
 #include "wayland/CompositorGlobals.h"
+#include "wayland/PortalScreen.h"
+#include "wayland/DataControlKeeper.h"
 #include "wayland/WaylandDesktop.h"
 #include "wayland/WaylandWindows.h"
 #include "wayland/WlrootsDesktop.h"
@@ -45,12 +47,12 @@ const DesktopEntry desktops[] = {
     {&OffscreenDesktop::runsIn, &make<OffscreenDesktop>},
 };
 
-std::unique_ptr<WindowSystem> windowSystemFor(const QString& qtPlatform)
+std::unique_ptr<WindowSystem> windowSystemFor(const SessionFacts& facts)
 {
-    if (qtPlatform == QLatin1String("xcb"))
+    if (facts.qtPlatform == QLatin1String("xcb"))
         return std::make_unique<X11Windows>();
-    if (qtPlatform.startsWith(QLatin1String("wayland")))
-        return std::make_unique<WaylandWindows>();
+    if (facts.qtPlatform.startsWith(QLatin1String("wayland")))
+        return std::make_unique<WaylandWindows>(facts.compositorOffers("zwlr_data_control_manager_v1"));
     return std::make_unique<OffscreenWindows>();
 }
 
@@ -85,6 +87,7 @@ SessionFacts readSessionFacts(const QString& screenSourceVariable)
     if (facts.isWaylandSession()) {
         facts.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
         facts.compositorGlobals = compositorGlobals();
+        facts.compositorScreenshotService = portalCanTakeScreenshots();
     }
     facts.screenSourceVariable = screenSourceVariable;
     if (!screenSourceVariable.isEmpty())
@@ -108,7 +111,7 @@ std::unique_ptr<Desktop> chooseDesktop(const SessionFacts& facts)
     for (const DesktopEntry& entry : desktops) {
         if (!entry.runsIn(facts))
             continue;
-        std::unique_ptr<Desktop> desktop = entry.make(facts, windowSystemFor(facts.qtPlatform));
+        std::unique_ptr<Desktop> desktop = entry.make(facts, windowSystemFor(facts));
         if (forced)
             desktop->forceScreenSource(*forced);
         return desktop;
@@ -124,6 +127,15 @@ Desktop& desktop()
     return *desktop;
 }
 
+std::unique_ptr<WindowSystem> qtWindowSystem()
+{
+    // Only Qt's platform: the compositor is not asked what it offers, which
+    // the windowing system needs only for a clipboard keeper.
+    SessionFacts facts;
+    facts.qtPlatform = QGuiApplication::platformName();
+    return windowSystemFor(facts);
+}
+
 void setDesktop(std::unique_ptr<Desktop> desktop)
 {
     chosen() = std::move(desktop);
@@ -136,6 +148,8 @@ void setScreenSourceVariable(const QString& name)
 
 int serveKeptClipboard(const QString& claim, const QImage& picture, int argc, char** argv)
 {
+    if (claim == QLatin1String("wayland"))
+        return serveClipboardOnWayland(picture);
     return serveClipboardOnX(picture, claim, argc, argv);
 }
 

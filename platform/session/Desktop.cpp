@@ -4,7 +4,9 @@
 #include "screen/ScreenSource.h"
 
 #include <QClipboard>
-#include <QSystemTrayIcon>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
 
 namespace platform {
 
@@ -17,6 +19,18 @@ public:
         return clipboard->ownsClipboard() || clipboard->mimeData() == offered;
     }
 };
+
+// The StatusNotifierItem watcher, which the tray hosts of Wayland desktops
+// (and of KDE Plasma on X) register with.
+bool statusNotifierHostRegistered()
+{
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(watcher))
+        return false;
+    QDBusInterface watcherObject(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, bus);
+    return watcherObject.isValid() && watcherObject.property("IsStatusNotifierHostRegistered").toBool();
+}
 
 } // namespace
 
@@ -36,6 +50,13 @@ std::optional<QMargins> WindowSystem::frameExtentsBeforeMapping(const QWidget*) 
 
 void WindowSystem::setInitialStateHint(const QWidget*, bool) const {}
 
+void WindowSystem::setNoMinimizeHint(const QWidget*) const {}
+
+bool WindowSystem::showsWindowsToUser() const
+{
+    return false;
+}
+
 bool WindowSystem::canPaintOn(PixelFormat) const
 {
     return true;
@@ -46,12 +67,22 @@ std::unique_ptr<ClipboardClaim> WindowSystem::claimClipboard() const
     return std::make_unique<QtClipboardClaim>();
 }
 
+bool WindowSystem::keeperCanServeAfterExit() const
+{
+    return false;
+}
+
 QString WindowSystem::clipboardKeeperClaim() const
 {
     return {};
 }
 
 void WindowSystem::installFixes(QObject*) const {}
+
+bool WindowSystem::hasOwnTray() const
+{
+    return false;
+}
 
 Desktop::Desktop(std::unique_ptr<WindowSystem> windows)
     : m_windows(std::move(windows))
@@ -90,7 +121,7 @@ std::unique_ptr<ScreenSource> Desktop::makeScreenSource() const
 
 bool Desktop::trayHostIsThere() const
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return m_windows->hasOwnTray() || statusNotifierHostRegistered();
 }
 
 } // namespace platform

@@ -69,13 +69,25 @@ public:
     // whether to show it normal or minimised. By default nobody listens.
     virtual void setInitialStateHint(const QWidget* window, bool minimised) const;
 
+    // Tells the window manager, before the frameless top-level `window` is
+    // mapped, that it offers no minimise. By default nobody listens.
+    virtual void setNoMinimizeHint(const QWidget* window) const;
+
     // Whether Qt can paint the program's windows on a display of `format`.
     virtual bool canPaintOn(PixelFormat format) const;
+
+    // Whether the windows Qt shows here are seen by a user (an error box at
+    // start-up is worth showing). Not on Qt's offscreen platform.
+    virtual bool showsWindowsToUser() const;
 
     // Starts watching the clipboard, just before the program puts something on
     // it. By default the clipboard is Qt's to tell: it tracks ownership, or
     // keeps the clipboard in the process and hands back the data just set.
     virtual std::unique_ptr<ClipboardClaim> claimClipboard() const;
+
+    // Whether a clipboard keeper can serve the program's copied picture after
+    // the program ends. By default none can.
+    virtual bool keeperCanServeAfterExit() const;
 
     // As the program ends: the word a clipboard keeper needs to take over the
     // picture the program has on the clipboard; empty when no keeper is to
@@ -86,6 +98,10 @@ public:
     // Installs what the windows need on this windowing system beyond Qt's own
     // behaviour, on the application object.
     virtual void installFixes(QObject* application) const;
+
+    // Whether a tray of this windowing system's own (an X system tray, which
+    // docks XEmbed icons) is there now. By default there is no such tray.
+    virtual bool hasOwnTray() const;
 };
 
 // The desktop the program runs on, chosen once at start-up: what it offers to
@@ -112,7 +128,10 @@ public:
     // (PlatformError) when none can.
     std::unique_ptr<ScreenSource> makeScreenSource() const;
 
-    // Whether a tray host shows the program's tray icon now.
+    // Whether a tray host is there now to show the program's tray icon: a
+    // StatusNotifierItem host registered with the watcher on the session bus,
+    // or the windowing system's own tray. Asked anew each time: a panel may
+    // start or end while the program runs.
     virtual bool trayHostIsThere() const;
 
 protected:
@@ -126,6 +145,11 @@ private:
 // The desktop chosen for this session, at its first use. Throws PlatformError
 // when the program's variable forces a screen source nobody knows.
 Desktop& desktop();
+
+// The windowing system Qt shows the windows on, made anew from Qt's platform:
+// also there where no desktop can be chosen (the program's variable forces a
+// screen source nobody knows).
+std::unique_ptr<WindowSystem> qtWindowSystem();
 
 // Puts `desktop` in place of the chosen one (tests); null: chosen anew at the
 // next use.

@@ -19,6 +19,10 @@ struct SessionFacts {
     // In a Wayland session: the interfaces the compositor offers (its
     // registry's globals); empty where it could not be reached.
     QStringList compositorGlobals;
+    // In a Wayland session: the compositor's own screenshot service (GNOME
+    // Shell's, KWin's), which the desktop portal's backends ask where there
+    // is no screen copy, is on the session bus.
+    bool compositorScreenshotService = false;
     // The variable that forces a screen source, and its value (empty: choose).
     QString screenSourceVariable;
     QString forcedScreenSource;

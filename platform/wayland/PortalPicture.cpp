@@ -1,9 +1,6 @@
 #include "PortalPicture.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-#include <unistd.h>
+#include <QtMath>
 
 namespace platform {
 
@@ -21,28 +18,28 @@ QImage outputPart(const QImage& screenshot, const QList<OutputInfo>& outputs, in
     const QRect logical = outputs[index].logical.translated(-layout.topLeft());
     const QPoint topLeft(qRound(logical.x() * scaleX), qRound(logical.y() * scaleY));
     const QPoint bottomRight(qRound((logical.x() + logical.width()) * scaleX), qRound((logical.y() + logical.height()) * scaleY));
-    QImage part = screenshot.copy(QRect(topLeft, bottomRight - QPoint(1, 1)));
+    const QRect partRect(topLeft, bottomRight - QPoint(1, 1));
+    // A single output's picture is the whole screenshot: no copy.
+    QImage part = partRect == screenshot.rect() ? screenshot : screenshot.copy(partRect);
     const QSize pixels = outputs[index].pixels;
     if (!pixels.isEmpty() && part.size() != pixels)
         part = part.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return part;
 }
 
-bool isPortalTemporaryFile(const QString& file, const QDateTime& requestedAt)
+QSize largestPortalPicture(const QList<OutputInfo>& outputs)
 {
-    const QFileInfo info(file);
-    if (!info.isFile() || info.isSymLink() || info.ownerId() != getuid())
-        return false;
-    const QString folder = info.canonicalPath();
-    const QString pictures = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).canonicalFilePath();
-    if (!pictures.isEmpty() && (folder == pictures || folder.startsWith(pictures + QLatin1Char('/'))))
-        return false;
-    const QStringList temporary = {QFileInfo(QDir::tempPath()).canonicalFilePath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")};
-    if (!temporary.contains(folder))
-        return false;
-    // Times on disk may be kept to the second.
-    const QDateTime since = requestedAt.addMSecs(-(requestedAt.toMSecsSinceEpoch() % 1000));
-    return info.lastModified() >= since;
+    QRect layout;
+    qreal scale = 1;
+    for (const OutputInfo& output : outputs) {
+        layout |= output.logical;
+        if (!output.logical.isEmpty() && !output.pixels.isEmpty())
+            scale = qMax(scale, qMax(qreal(output.pixels.width()) / output.logical.width(),
+                                     qreal(output.pixels.height()) / output.logical.height()));
+    }
+    if (layout.isEmpty())
+        return QSize(16384, 16384);
+    return QSize(qCeil(2 * layout.width() * scale), qCeil(2 * layout.height() * scale));
 }
 
 } // namespace platform

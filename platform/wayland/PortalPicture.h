@@ -2,7 +2,6 @@
 
 #include "OutputLayout.h"
 
-#include <QDateTime>
 #include <QImage>
 
 namespace platform {
@@ -16,11 +15,11 @@ namespace platform {
 // outputs known, the whole screenshot.
 QImage outputPart(const QImage& screenshot, const QList<OutputInfo>& outputs, int index);
 
-// Whether `file`, which the portal named in answer to a request sent at
-// `requestedAt`, is a temporary file it made for that request, which the
-// program may delete: a file of this user's, in the temporary folder, written
-// since the request. Files anywhere else (GNOME saves screenshots into the
-// user's Pictures folder) are the user's to keep.
-bool isPortalTemporaryFile(const QString& file, const QDateTime& requestedAt);
+// The largest picture a portal may hand back for `outputs`: twice the whole
+// layout at the largest output scale, on each side, which leaves room for a
+// portal that saves at a scale of its own. A picture beyond it is no
+// screenshot of this desktop and is not decoded. With no outputs known,
+// the largest screen a graphics card drives today, on each side.
+QSize largestPortalPicture(const QList<OutputInfo>& outputs);
 
 } // namespace platform

@@ -60,6 +60,11 @@ void PortalRequest::finish(PortalAnswer answer)
     emit settled();
 }
 
+void PortalRequest::cancel()
+{
+    finish({PortalAnswer::Cancelled, {}, QStringLiteral("the wait was cancelled")});
+}
+
 void PortalRequest::onResponse(uint response, const QVariantMap& results)
 {
     PortalAnswer answer;
@@ -73,13 +78,24 @@ void PortalRequest::onResponse(uint response, const QVariantMap& results)
             answer.detail = QStringLiteral("the portal named no local file: \"%1\"").arg(uri.toString());
         }
     } else {
-        answer.outcome = response == 1 ? PortalAnswer::Refused : PortalAnswer::Failed;
+        answer.outcome = response == 1 ? PortalAnswer::Refused : response == 2 ? PortalAnswer::Ended : PortalAnswer::Failed;
         answer.detail = QStringLiteral("portal response %1").arg(response);
+    }
+    if (m_finished && waitsForLateAnswer()) {
+        stopListening();
+        emit answeredLate(answer);
+        return;
     }
     finish(std::move(answer));
 }
 
-PortalAnswer PortalRequest::screenshot(std::chrono::milliseconds limit)
+bool PortalRequest::waitsForLateAnswer() const
+{
+    return m_finished && !m_listening.isEmpty()
+        && (m_answer.outcome == PortalAnswer::TimedOut || m_answer.outcome == PortalAnswer::Cancelled);
+}
+
+PortalAnswer PortalRequest::screenshot(std::chrono::milliseconds limit, bool userInput)
 {
     m_finished = false;
     if (!m_bus.isConnected()) {
@@ -118,8 +134,9 @@ PortalAnswer PortalRequest::screenshot(std::chrono::milliseconds limit)
     // The Response can come before the call's reply: the loop ends on
     // whichever settles the matter first.
     timer.start(limit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    stopListening();
+    loop.exec(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    if (!waitsForLateAnswer())
+        stopListening();
     return m_answer;
 }
 

@@ -11,11 +11,13 @@ namespace platform {
 // What the desktop portal answered to a screenshot request.
 struct PortalAnswer {
     enum Outcome {
-        Saved,    // `file` holds the screenshot
-        Refused,  // the user said no (response 1)
-        Failed,   // the portal gave up (response 2, or a reply it cannot have meant)
-        NoPortal, // no session bus, no portal, or a portal without screenshots
-        TimedOut, // no answer within the time limit
+        Saved,     // `file` holds the screenshot
+        Refused,   // the user cancelled (response 1)
+        Failed,    // a reply the portal cannot have meant, or a failed call
+        NoPortal,  // no session bus, no portal, or a portal without screenshots
+        TimedOut,  // no answer within the time limit
+        Ended,     // response 2: ended otherwise, as GNOME answers once screenshots were denied
+        Cancelled, // the program stopped waiting (cancel())
     };
     Outcome outcome = Failed;
     QString file;   // local path of the picture the portal saved
@@ -41,12 +43,16 @@ struct PortalResponse {
 // a local event loop (user input held back) within `limit`. The Request
 // object's path is predicted from a token of our own and its Response is
 // listened for before the call goes out, so that an answer sent at once is
-// not missed.
+// not missed. A request that timed out or was cancelled goes on listening,
+// and reports an answer that comes after all with answeredLate(), so that a
+// file the portal made for it can still be cleaned up.
 class PortalRequest : public QObject {
     Q_OBJECT
 public:
     explicit PortalRequest(QDBusConnection bus = QDBusConnection::sessionBus());
-    PortalAnswer screenshot(std::chrono::milliseconds limit);
+    // `userInput`: whether the wait handles the user's input (a window that
+    // lets the user cancel it); it is held back otherwise.
+    PortalAnswer screenshot(std::chrono::milliseconds limit, bool userInput = false);
 
     // Any method of the portal that answers through a Request object
     // (`interface`.`method`), called with `arguments` and then `options`, to
@@ -58,8 +64,13 @@ public:
     // The path the portal gives the Request made by `bus` with `token`.
     static QString requestPath(const QDBusConnection& bus, const QString& token);
 
+public slots:
+    // Stops waiting: screenshot() returns Cancelled.
+    void cancel();
+
 signals:
     void settled();
+    void answeredLate(const platform::PortalAnswer& answer);
 
 private slots:
     void onResponse(uint response, const QVariantMap& results);
@@ -69,6 +80,7 @@ private:
     bool listenAt(const QString& path);
     void stopListening();
     void finish(PortalAnswer answer);
+    bool waitsForLateAnswer() const;
 
     QDBusConnection m_bus;
     QString m_listening;

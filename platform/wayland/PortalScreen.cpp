@@ -1,15 +1,22 @@
 #include "PortalScreen.h"
 
+#include "PortalFile.h"
 #include "PortalPicture.h"
 #include "PortalRequest.h"
+#include "PortalWaitNotice.h"
 #include "ScreencopyScreen.h"
 #include "Texts.h"
 #include "WaylandDisplay.h"
+#include "screen/WindowOnScreen.h"
 
+#include <QApplication>
+#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QScreen>
+#include <QTimer>
+#include <algorithm>
 
 namespace platform {
 
@@ -28,11 +35,23 @@ PlatformError portalError(const PortalAnswer& answer)
     case PortalAnswer::TimedOut:
         text = texts::portalTimedOut();
         break;
+    case PortalAnswer::Ended:
+        text = texts::portalEnded();
+        break;
+    case PortalAnswer::Cancelled:
+        text = texts::portalCancelled();
+        break;
     default:
         text = texts::portalFailed();
         break;
     }
     return PlatformError(text + QStringLiteral("(Screenshot portal: %1)").arg(answer.detail));
+}
+
+PlatformError unreadableFile(const PortalFile& file)
+{
+    return PlatformError((file.tooLarge() ? texts::portalPictureTooLarge() : texts::portalBadFile())
+                         + QStringLiteral("(Screenshot portal: %1)").arg(file.error()));
 }
 
 } // namespace
@@ -45,6 +64,14 @@ QList<OutputInfo> qtScreenOutputs()
     for (const QScreen* screen : QGuiApplication::screens())
         outputs.append({screen->name(), screen->geometry(), (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize()});
     return outputs;
+}
+
+bool portalCanTakeScreenshots(const QDBusConnection& bus)
+{
+    const QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+    return names
+        && (names->isServiceRegistered(QStringLiteral("org.gnome.Shell.Screenshot"))
+            || names->isServiceRegistered(QStringLiteral("org.kde.KWin")));
 }
 
 PortalScreen::PortalScreen(Layout layout, std::chrono::milliseconds answerLimit, QDBusConnection bus)
@@ -74,33 +101,97 @@ QRect PortalScreen::primaryMonitor()
     return index < 0 ? QRect() : deviceRect(outputs[index]);
 }
 
+QString PortalScreen::primaryOutputName()
+{
+    const QList<OutputInfo> outputs = m_layout();
+    const QtPrimaryScreen primary = qtPrimaryScreen();
+    const int index = choosePrimaryOutput(outputs, primary.name, primary.geometry);
+    return index < 0 ? QString() : outputs[index].name;
+}
+
 QSize PortalScreen::virtualDesktop()
 {
     const QRect all = desktopRect(m_layout());
     return QSize(all.right() + 1, all.bottom() + 1).expandedTo(QSize(0, 0));
 }
 
-QImage PortalScreen::screenshot()
+PortalAnswer PortalScreen::ask(PortalRequest& request, bool& noticeShown)
 {
-    PortalRequest request(m_bus);
-    const QDateTime requestedAt = QDateTime::currentDateTime();
-    const PortalAnswer answer = request.screenshot(m_answerLimit);
-    if (answer.outcome != PortalAnswer::Saved)
-        throw portalError(answer);
-    QImageReader reader(answer.file);
-    reader.setAllocationLimit(0); // a desktop of several large monitors exceeds Qt's 256 MB default
-    QImage picture = reader.read();
-    if (isPortalTemporaryFile(answer.file, requestedAt))
-        QFile::remove(answer.file);
-    if (picture.isNull())
-        throw portalError({PortalAnswer::Failed, {}, QStringLiteral("cannot read \"%1\": %2").arg(answer.file, reader.errorString())});
-    return picture;
+    std::unique_ptr<PortalWaitNotice> notice;
+    QTimer noticeTimer;
+    noticeTimer.setSingleShot(true);
+    QObject::connect(&noticeTimer, &QTimer::timeout, &request, [&] {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return; // no widgets: the limit alone ends the wait
+        notice = std::make_unique<PortalWaitNotice>();
+        QObject::connect(notice.get(), &PortalWaitNotice::cancelled, &request, &PortalRequest::cancel);
+        notice->show();
+        noticeShown = true;
+    });
+    noticeTimer.start(m_noticeDelay);
+    const PortalAnswer answer = request.screenshot(m_answerLimit, true);
+    if (notice) {
+        const WindowOnScreen onScreen(notice.get());
+        notice->hide();
+        onScreen.waitUntilOffScreen();
+    }
+    return answer;
+}
+
+void PortalScreen::cleanUpAfter(std::unique_ptr<PortalRequest> request, const timespec& requestedAt, QSize bound)
+{
+    PortalRequest* late = request.get();
+    QObject::connect(late, &PortalRequest::answeredLate, late, [this, late, requestedAt, bound](const PortalAnswer& answer) {
+        if (answer.outcome == PortalAnswer::Saved) {
+            PortalFile file(answer.file);
+            if (!file.read(bound).isNull() && file.madeSince(requestedAt))
+                file.remove();
+        }
+        const auto it = std::find_if(m_unanswered.begin(), m_unanswered.end(), [late](const auto& kept) { return kept.get() == late; });
+        if (it != m_unanswered.end()) {
+            it->release();
+            m_unanswered.erase(it);
+            late->deleteLater(); // it is still emitting
+        }
+    });
+    m_unanswered.push_back(std::move(request));
+}
+
+QImage PortalScreen::screenshot(const QList<OutputInfo>& outputs)
+{
+    const QSize bound = largestPortalPicture(outputs);
+    for (int attempt = 0;; ++attempt) {
+        auto request = std::make_unique<PortalRequest>(m_bus);
+        const timespec requestedAt = fileClockNow();
+        bool noticeShown = false;
+        const PortalAnswer answer = ask(*request, noticeShown);
+        if (answer.outcome == PortalAnswer::TimedOut || answer.outcome == PortalAnswer::Cancelled)
+            cleanUpAfter(std::move(request), requestedAt, bound);
+        if (answer.outcome != PortalAnswer::Saved)
+            throw portalError(answer);
+        // Opened once, without blocking; read, checked and removed as that
+        // one file, whatever the name comes to stand for meanwhile.
+        PortalFile file(answer.file);
+        QImage picture = file.read(bound);
+        if (picture.isNull())
+            throw unreadableFile(file);
+        if (file.madeSince(requestedAt))
+            file.remove();
+        // A picture with an alpha channel (KDE's) becomes the screen's layout
+        // in its own memory, not in a copy.
+        picture.convertTo(QImage::Format_RGB32);
+        // The notice may be in a picture taken while it was up (the user
+        // answered the desktop's question): once more, now that the desktop
+        // answers at once.
+        if (!noticeShown || attempt > 0)
+            return picture;
+    }
 }
 
 Bitmap PortalScreen::grabPrimaryMonitor()
 {
-    const QImage picture = screenshot();
     const QList<OutputInfo> outputs = m_layout();
+    const QImage picture = screenshot(outputs);
     const QtPrimaryScreen primary = qtPrimaryScreen();
     return Bitmap::adopt(outputPart(picture, outputs, choosePrimaryOutput(outputs, primary.name, primary.geometry)),
                          PixelFormat::Xrgb32);

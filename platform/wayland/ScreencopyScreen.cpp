@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <optional>
+#include <utility>
 #include <wayland-client.h>
 
 namespace platform {
@@ -107,6 +108,17 @@ Bitmap ScreencopyScreen::grabPrimaryMonitor()
     if (index < 0)
         throw PlatformError(texts::noOutputToCopy());
     return copyOutput(index);
+}
+
+void ScreencopyScreen::prepareFirstGrab()
+{
+    if (std::exchange(m_prepared, true))
+        return;
+    try {
+        (void)grabPrimaryMonitor();
+    } catch (const PlatformError&) {
+        // The real grab asks again and reports it.
+    }
 }
 
 Bitmap ScreencopyScreen::grab(const QRect& rect)

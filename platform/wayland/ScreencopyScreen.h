@@ -28,6 +28,10 @@ public:
     PixelFormat pixelFormat() override { return PixelFormat::Xrgb32; }
     Bitmap grab(const QRect& rect) override;
     Bitmap grabPrimaryMonitor() override;
+    // Copies the primary output once and lets the picture go: its memory,
+    // which the compositor has then written, stays in the pool for the real
+    // copy.
+    void prepareFirstGrab() override;
 
     // How long the compositor may take to deliver a frame.
     void setFrameLimit(std::chrono::milliseconds limit) { m_frameLimit = limit; }
@@ -40,6 +44,7 @@ private:
     std::shared_ptr<MemfdPool> m_memory;
     std::unique_ptr<FrameBuffer> m_frameBuffer; // made on m_display: goes before it
     std::chrono::milliseconds m_frameLimit{5000};
+    bool m_prepared = false;
 };
 
 // The place and name of Qt's primary screen; empty without an application.

@@ -104,6 +104,13 @@ bool SelectionWatch::readEvents()
     return wl_display_dispatch_pending(display) >= 0;
 }
 
+bool SelectionWatch::selectionOffers(const QStringList& types) const
+{
+    return m_selection && std::all_of(types.begin(), types.end(), [&](const QString& type) {
+               return m_selectionTypes.contains(type);
+           });
+}
+
 bool SelectionWatch::waitForSelectionOffering(const QStringList& types, std::chrono::milliseconds limit)
 {
     const auto offered = [&] {

@@ -34,6 +34,9 @@ public:
     // loop runs without user input, so that Qt sends what it has queued.
     bool waitForSelectionOffering(const QStringList& types, std::chrono::milliseconds limit);
 
+    // Whether the selection as it was at start() offers every one of `types`.
+    bool selectionOffers(const QStringList& types) const;
+
     // The device's events.
     void onOffer(zwlr_data_control_offer_v1* offer);
     void onOfferType(zwlr_data_control_offer_v1* offer, const char* type);

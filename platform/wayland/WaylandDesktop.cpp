@@ -3,6 +3,8 @@
 #include "PortalScreen.h"
 #include "ScreencastScreen.h"
 #include "ScreencopyScreen.h"
+#include "Texts.h"
+#include "screen/NoScreen.h"
 
 #include <QGuiApplication>
 
@@ -28,6 +30,7 @@ ScreenSourceMaker screencastScreenSource()
 WaylandDesktop::WaylandDesktop(const SessionFacts& facts, std::unique_ptr<WindowSystem> windows)
     : Desktop(std::move(windows))
     , m_offersScreencopy(facts.compositorOffers("zwlr_screencopy_manager_v1"))
+    , m_screenshotService(facts.compositorScreenshotService)
 {
 }
 
@@ -37,7 +40,12 @@ QList<ScreenSourceMaker> WaylandDesktop::offeredScreenSources() const
     // and goes through a file.
     if (m_offersScreencopy)
         return {screencopyScreenSource(), portalScreenSource()};
-    return {portalScreenSource()};
+    if (portalTakesScreenshots())
+        return {portalScreenSource()};
+    // Weston: a portal there has nobody to take its screenshots and may never
+    // answer; better said at the first capture than after the portal's wait.
+    return {{QStringLiteral("none"), [] { return std::make_unique<NoScreen>(texts::noScreenshotRoute(texts::noScreenCopy())); }}};
 }
+
 
 } // namespace platform

@@ -14,7 +14,8 @@ ScreenSourceMaker screencastScreenSource();
 
 // A Wayland desktop with nothing of its own to add (weston, or one the program
 // does not know): its screen copy where the compositor offers one, else the
-// desktop portal.
+// desktop portal where the portal can take screenshots of it, else nothing:
+// the first capture then says at once what the desktop lacks.
 class WaylandDesktop : public Desktop {
 public:
     static bool runsIn(const SessionFacts& facts) { return facts.isWaylandSession(); }
@@ -23,9 +24,13 @@ public:
 
 protected:
     QList<ScreenSourceMaker> offeredScreenSources() const override;
+    // Whether the portal can take screenshots here without the screen copy:
+    // where the compositor's own screenshot service is on the bus.
+    virtual bool portalTakesScreenshots() const { return m_screenshotService; }
 
 private:
     bool m_offersScreencopy;
+    bool m_screenshotService;
 };
 
 } // namespace platform

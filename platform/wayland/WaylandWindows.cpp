@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMimeData>
 
 namespace platform {
@@ -53,6 +54,21 @@ std::unique_ptr<WindowLeaving> WaylandWindows::watchLeaving(const QWidget*) cons
 std::unique_ptr<ClipboardClaim> WaylandWindows::claimClipboard() const
 {
     return std::make_unique<WatchedClipboardClaim>();
+}
+
+QString WaylandWindows::clipboardKeeperClaim() const
+{
+    if (!m_dataControl)
+        return {};
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (!data || !clipboard->ownsClipboard())
+        return {};
+    // Qt goes on saying it owns a selection the compositor refused.
+    const std::unique_ptr<SelectionWatch> watch = SelectionWatch::start();
+    if (!watch || !watch->selectionOffers(data->formats()))
+        return {};
+    return QStringLiteral("wayland");
 }
 
 void WaylandWindows::installFixes(QObject* application) const

@@ -7,7 +7,13 @@ namespace platform {
 // Qt's windows on a Wayland compositor (Qt's wayland platform).
 class WaylandWindows : public WindowSystem {
 public:
+    // `dataControl`: the compositor offers the wlroots data control.
+    explicit WaylandWindows(bool dataControl)
+        : m_dataControl(dataControl)
+    {
+    }
     QString name() const override { return QStringLiteral("wayland"); }
+    bool showsWindowsToUser() const override { return true; }
     // Once the compositor has been told. Qt sends its requests when its event
     // loop runs, so they are sent here (user input stays queued); the
     // compositor takes the window away before it next draws the screen, which
@@ -21,6 +27,16 @@ public:
     std::unique_ptr<ClipboardClaim> claimClipboard() const override;
     // CommitAfterConfigure.
     void installFixes(QObject* application) const override;
+    // Through data control a keeper takes the clipboard without an input
+    // event of its own (DataControlKeeper.h); elsewhere a Wayland program may
+    // take it only in answer to the user's input.
+    bool keeperCanServeAfterExit() const override { return m_dataControl; }
+    // "wayland", where a keeper can serve and the selection the compositor
+    // offers is the program's picture.
+    QString clipboardKeeperClaim() const override;
+
+private:
+    bool m_dataControl;
 };
 
 } // namespace platform

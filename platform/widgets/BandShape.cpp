@@ -1,10 +1,10 @@
 #include "BandShape.h"
 
+#include "Hint.h"
 #include "ImageControl.h"
 
 #include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <cmath>
 
 namespace platform {
@@ -137,7 +137,7 @@ bool BandShape::eventFilter(QObject* watched, QEvent* event)
         if (m_bounds.contains(inWindow.toPoint())) {
             const QRect band(image->mapFrom(image->window(), QPoint(int(m_bounds.left() / ratio), int(m_bounds.top() / ratio))),
                              QSize(int(std::ceil(m_bounds.width() / ratio)), int(std::ceil(m_bounds.height() / ratio))));
-            QToolTip::showText(help->globalPos(), toolTip(), image, band);
+            showHint(help->globalPos(), toolTip(), image, band);
             return true;
         }
     }

@@ -1,8 +1,10 @@
 #include "ImageControl.h"
 
+#include "Hint.h"
 #include "graphics/JpegDecoder.h"
 #include "screen/ScreenSource.h"
 
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -97,6 +99,18 @@ void ImageControl::showEvent(QShowEvent* event)
         m_watchedWindow = handle;
     }
     QWidget::showEvent(event);
+}
+
+bool ImageControl::event(QEvent* event)
+{
+    // The image's hint belongs to the whole control: it stays where it showed
+    // while the pointer rests anywhere on the image, and goes after the hint
+    // pause. (A band over the image shows its own hint first.)
+    if (event->type() == QEvent::ToolTip && !toolTip().isEmpty()) {
+        showHint(static_cast<QHelpEvent*>(event)->globalPos(), toolTip(), this, rect());
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 bool ImageControl::eventFilter(QObject* watched, QEvent* event)

@@ -23,12 +23,30 @@ qreal monitorPixelsPerDevicePixel(QSize monitor, QSize device, qreal devicePixel
     return near(monitor.height(), qRound(device.height() * scale)) ? scale : 1;
 }
 
+namespace {
+
+bool sameSize(QSize a, QSize b, int slack)
+{
+    return std::abs(a.width() - b.width()) <= slack && std::abs(a.height() - b.height()) <= slack;
+}
+
+} // namespace
+
+MonitorCover coverMonitor(const QRect& geometry, qreal devicePixelRatio, QSize monitor, QSize picture)
+{
+    QRect window = geometry;
+    if (devicePixelRatio > 1 && !monitor.isEmpty() && sameSize(geometry.size(), monitor, 1))
+        window.setSize((QSizeF(geometry.size()) / devicePixelRatio).toSize());
+    const QSize device = (QSizeF(window.size()) * devicePixelRatio).toSize();
+    return {window, monitorPixelsPerDevicePixel(picture, device, devicePixelRatio)};
+}
+
 QScreen* screenOfMonitor(const QRect& monitor)
 {
     QScreen* holding = nullptr;
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect rect = monitorOfScreen(screen);
-        if (rect == monitor)
+        if (rect == monitor || (screen->devicePixelRatio() > 1 && screen->geometry() == monitor))
             return screen;
         if (!holding && rect.contains(monitor.center()))
             holding = screen;

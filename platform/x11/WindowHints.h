@@ -11,4 +11,11 @@ namespace platform {
 // hint first would bring the window back minimised. Does nothing off X11.
 void setInitialStateHint(const QWidget* window, bool minimised);
 
+// Tells the window manager, before the top-level `window` (which has no
+// frame) is mapped, that it offers no minimise: its Motif hints list every
+// function but that one (Qt lists none for a frameless window, which a window
+// manager takes as all), and its first window type is a toolbar's, which
+// window managers do not minimise. Does nothing off X11.
+void setNoMinimizeHint(const QWidget* window);
+
 } // namespace platform

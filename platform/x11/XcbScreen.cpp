@@ -252,6 +252,21 @@ Bitmap XcbScreen::grabPrimaryMonitor()
     return grab(m_lastPrimary);
 }
 
+void XcbScreen::prepareFirstGrab()
+{
+    if (!m_lastPrimary.isEmpty() || !m_shmPool)
+        return;
+    // A new segment of a 3840 x 2160 screen costs more than the read itself:
+    // 33 MB for this process to map and the server to attach and fault in.
+    m_lastPrimary = primaryMonitor();
+    try {
+        if (!m_lastPrimary.isEmpty())
+            (void)read(m_lastPrimary);
+    } catch (const PlatformError&) {
+        // The real grab asks again and reports it.
+    }
+}
+
 Bitmap XcbScreen::withPalette(Bitmap bitmap) const
 {
     if (m_format != PixelFormat::Indexed8)

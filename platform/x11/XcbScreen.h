@@ -28,6 +28,10 @@ public:
     PixelFormat pixelFormat() override { return m_format; }
     Bitmap grab(const QRect& rect) override;
     Bitmap grabPrimaryMonitor() override;
+    // Reads the primary monitor once into shared memory and lets the picture
+    // go: the segment, which the server has then mapped and written, stays in
+    // the pool for the real grab.
+    void prepareFirstGrab() override;
 
     bool usesSharedMemory() const { return m_shmPool != nullptr; }
     const QList<QRgb>& palette() const { return m_palette; }

@@ -12,7 +12,9 @@
 #
 # Checks: the main window appears; fontconfig in ROOT lists Chinese fonts; the
 # save dialog's title and buttons read in Chinese; a capture saved as JPEG
-# decodes to the captured region; every dependency named by hand is loaded.
+# decodes to the captured region; every dependency named by hand is loaded;
+# a session bus in ROOT starts the program from the installed D-Bus service
+# file, and a later start hands its request to it.
 # Prints the packages the running program loaded files from.
 set -euo pipefail
 root=$1 runtime=$2 label=$3
@@ -103,4 +105,34 @@ every_dependency_loaded "$packages" qt6-wayland "on X11; for Wayland sessions"
 echo "$name: every other dependency was loaded"
 
 exit_program
+
+# Bus activation, as a desktop starts the program (DBusActivatable): a session
+# bus running in ROOT finds the installed service file and starts the program
+# from it, which waits for the request that follows; a start of the program
+# in ROOT then hands that request over, and the main window shows.
+service=/usr/share/dbus-1/services/$PINTRAVO_APP_ID.service
+[[ -s "$root$service" ]] || fail "the package installs no $service"
+grep -qx "Name=$PINTRAVO_APP_ID" "$root$service" || fail "$service names another bus name: $(cat "$root$service")"
+grep -qx "Exec=/usr/bin/pintravo --dbus-activated" "$root$service" || fail "$service runs: $(grep Exec "$root$service")"
+chroot "$root" env -i HOME=/root LANG=C.UTF-8 PATH=/usr/bin:/bin DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$runtime" \
+  dbus-daemon --session --address="unix:abstract=/tmp/pintravo-package-activation-$$" --nofork --print-address=1 \
+  >"$work/root-bus" 2>"$work/root-bus.log" &
+session_pids+=($!)
+wait_until 10 test -s "$work/root-bus" || fail "the session bus in the root did not start"
+root_bus=$(head -1 "$work/root-bus")
+on_root_bus() { DBUS_SESSION_BUS_ADDRESS=$root_bus dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "$@"; }
+on_root_bus org.freedesktop.DBus.StartServiceByName string:"$PINTRAVO_APP_ID" uint32:0 >/dev/null ||
+  fail "the bus did not start the program from $service: $(cat "$work/root-bus.log")"
+activated=$(on_root_bus org.freedesktop.DBus.GetConnectionUnixProcessID string:"$PINTRAVO_APP_ID" | awk '/uint32/ {print $2}')
+[[ -n "$activated" ]] || fail "the program the bus started does not own $PINTRAVO_APP_ID"
+program=$activated # ended by the cleanup
+! visible_named "$PINTRAVO_TITLE" || fail "the program the bus started showed its window before any request"
+status=0
+chroot "$root" env -i HOME=/root LANG=C.UTF-8 PATH=/usr/bin:/bin DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$runtime" \
+  DBUS_SESSION_BUS_ADDRESS="$root_bus" timeout 10 /usr/bin/pintravo || status=$?
+[[ $status == 0 ]] || fail "the start handing over to the activated program ended with status $status"
+wait_until 10 visible_named "$PINTRAVO_TITLE" || fail "the program the bus started did not show its window on request"
+[[ $(visible_named "$PINTRAVO_TITLE" | wc -l) == 1 ]] || fail "more than one main window"
+kill -0 "$activated" || fail "the program the bus started has ended"
+echo "$name: the session bus starts the program from $service; a later start hands over to it"
 echo "$name: passed"

@@ -19,6 +19,7 @@ root="$scratch/root"
 dpkg -x "$deb" "$root"
 for file in usr/bin/pintravo \
             usr/share/applications/"$PINTRAVO_APP_ID".desktop \
+            usr/share/dbus-1/services/"$PINTRAVO_APP_ID".service \
             usr/share/metainfo/"$PINTRAVO_APP_ID".metainfo.xml \
             usr/share/icons/hicolor/32x32/apps/pintravo.png \
             usr/share/icons/hicolor/256x256/apps/pintravo.png \
@@ -45,6 +46,16 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 [[ $(zcat "$root/usr/share/doc/pintravo/changelog.gz" | dpkg-parsechangelog -l - -S Version) == "$PINTRAVO_VERSION" ]] || fail "changelog version"
 
 desktop-file-validate "$root/usr/share/applications/$PINTRAVO_APP_ID.desktop" || fail "desktop file"
+# The desktop starts the program through the bus, and offers its capture action.
+grep -qx 'DBusActivatable=true' "$root/usr/share/applications/$PINTRAVO_APP_ID.desktop" || fail "desktop file not DBusActivatable"
+grep -qx 'Exec=pintravo --capture' "$root/usr/share/applications/$PINTRAVO_APP_ID.desktop" || fail "desktop file lacks the capture action"
+[[ "$(cat "$root/usr/share/dbus-1/services/$PINTRAVO_APP_ID.service")" == "[D-BUS Service]
+Name=$PINTRAVO_APP_ID
+Exec=/usr/bin/pintravo --dbus-activated" ]] || fail "D-Bus service file: $(cat "$root/usr/share/dbus-1/services/$PINTRAVO_APP_ID.service")"
+# KWin hands its screenshots only to the program the entry names by its installed path.
+grep -qx "Exec=/usr/bin/pintravo" "$root/usr/share/applications/$PINTRAVO_APP_ID.desktop" || fail "desktop file: Exec is not /usr/bin/pintravo"
+grep -qx "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2" "$root/usr/share/applications/$PINTRAVO_APP_ID.desktop" ||
+  fail "desktop file: KWin's screenshot interface is not listed"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$PINTRAVO_APP_ID.metainfo.xml" || fail "metainfo"
 grep -q "release version=\"$PINTRAVO_VERSION\"" "$root/usr/share/metainfo/$PINTRAVO_APP_ID.metainfo.xml" || fail "metainfo version"
 

@@ -3,9 +3,9 @@
 # platform): after a capture, the click on the button copies the picture, the
 # confirmation is answered, and another program (wl-paste) finds the image
 # types on the clipboard and pastes exactly the captured region as PNG. The
-# program then ends at once, and starts no keeper for the picture there (on
-# Wayland the copy lasts as long as the program, unless a clipboard manager
-# keeps it).
+# program then ends at once, and the picture outlives it: a keeper serves it
+# through the compositor's data control until another program (wl-copy) takes
+# the clipboard, and then ends.
 set -euo pipefail
 
 source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/e2e-wayland.sh"
@@ -25,9 +25,21 @@ check exact "$work/pasted.png" 0 0 "$work/wallpaper.png" 151 121 250 180 || fail
 
 park_pointer
 exit_program
-for keeper in $(pgrep -f -- --keep-clipboard || true); do
-  if tr '\0' '\n' <"/proc/$keeper/environ" 2>/dev/null | grep -qxF "WAYLAND_DISPLAY=$WAYLAND_DISPLAY"; then
-    fail "a clipboard keeper (process $keeper) was started on Wayland"
-  fi
-done
+# The keepers serving this compositor's clipboard.
+keepers() {
+  local keeper
+  for keeper in $(pgrep -f -- --keep-clipboard || true); do
+    tr '\0' '\n' <"/proc/$keeper/environ" 2>/dev/null | grep -qxF "WAYLAND_DISPLAY=$WAYLAND_DISPLAY" && echo "$keeper"
+  done
+  return 0
+}
+paste_kept() { wl-paste --type image/png >"$work/kept.png" && [[ -s "$work/kept.png" ]]; }
+wait_until 5 paste_kept || fail "once the program ended, wl-paste found no picture on the clipboard"
+check exact "$work/kept.png" 0 0 "$work/wallpaper.png" 151 121 250 180 || fail "the kept picture is not the captured region"
+[[ $(keepers | wc -l) == 1 ]] || fail "not one keeper serves the picture: $(keepers | paste -sd ' ')"
+
+echo "copied after" | wl-copy
+no_keeper() { [[ -z $(keepers) ]]; }
+wait_until 5 no_keeper || fail "the keeper did not end when another program took the clipboard"
+[[ $(wl-paste --no-newline) == "copied after" ]] || fail "the clipboard does not hold what wl-copy put there"
 echo "$name: passed"

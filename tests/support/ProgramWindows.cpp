@@ -17,8 +17,10 @@ ProgramWindows::ProgramWindows()
 
 ProgramWindows::~ProgramWindows()
 {
-    // The main window's minimise hook points into the window going now.
+    // The main window's hooks point into the window going now.
     Application->OnMinimize = nullptr;
+    Application->OnActivate = nullptr;
+    Application->setAction(QString::fromLatin1(TForm1::CaptureAction), nullptr);
     delete Form2;
     delete AboutBox;
     delete Form1;
@@ -29,18 +31,24 @@ ProgramWindows::~ProgramWindows()
 
 void ProgramWindows::capture(const std::function<void()>& inPicker)
 {
+    const auto watch = whenPickerShows(inPicker);
+    Form1->SpeedButton1->click();
+}
+
+std::unique_ptr<QObject> ProgramWindows::whenPickerShows(const std::function<void()>& inPicker)
+{
     static int captures = 0;
     const int thisCapture = ++captures;
     // The picker is looked for now and then rather than waited for: the
     // capture may handle events of its own before it shows the picker (on
     // Wayland, while the main window leaves the screen), and a wait begun
     // then would hold the capture up.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto poll = std::make_unique<QTimer>();
+    QObject::connect(poll.get(), &QTimer::timeout, [timer = poll.get(), inPicker, thisCapture] {
         const QWindow* shown = Form2 && Form2->isVisible() ? Form2->windowHandle() : nullptr;
         if (!shown || !shown->isExposed())
             return;
-        poll.stop();
+        timer->stop();
         inPicker();
         // A safety net: a picker nobody ends would hang the test.
         QTimer::singleShot(5000, [thisCapture] {
@@ -48,6 +56,6 @@ void ProgramWindows::capture(const std::function<void()>& inPicker)
                 Form2->close();
         });
     });
-    poll.start(10);
-    Form1->SpeedButton1->click();
+    poll->start(10);
+    return poll;
 }

@@ -1,10 +1,13 @@
 # Shared steps of the end-to-end scripts that drive the program's windows. A
 # script sources it first thing, and from then on runs on an X server of its
-# own with openbox (E2E_SCREEN, 1024x768x24 unless the script sets another);
-# its failures start with `name` (the script's own unless it sets one). Needs
-# PINTRAVO, and PYTHON for the pixel checks.
+# own with openbox (E2E_SCREEN, 1024x768x24 unless the script sets another;
+# E2E_XVFB_OPTIONS such as --tray), with a session bus of its own when E2E_BUS
+# is set; its failures start with `name` (the script's own unless it sets
+# one). Needs PINTRAVO, and PYTHON for the pixel checks.
 source "$(dirname "${BASH_SOURCE[0]}")/script.sh"
-on_own_xvfb --wm --screen "${E2E_SCREEN:-1024x768x24}" -- "$@"
+read -r -a xvfb_options <<< "${E2E_XVFB_OPTIONS:-}"
+on_own_xvfb --wm --screen "${E2E_SCREEN:-1024x768x24}" "${xvfb_options[@]}" -- "$@"
+[[ -n "${E2E_BUS:-}" ]] && on_own_bus -- "$@"
 name=${name:-$(basename "$0" .sh)}
 
 work=$(mktemp -d)
@@ -39,12 +42,13 @@ keeper_runs() {
 }
 
 # The desktop shows a 1024 x 768 picture whose pixels all differ from their
-# neighbours: $work/background.png.
+# neighbours: $work/background.png. Checked on the screen to the row HEIGHT
+# (768; less where a tray's panel covers the bottom).
 show_background() {
   check background "$work/background.png" 1024 768
   display -window root "$work/background.png" || true # says 1 even when it worked
   shot "$work/root.png"
-  check same "$work/root.png" 0 0 "$work/background.png" 0 0 1024 768 || fail "the background did not take"
+  check same "$work/root.png" 0 0 "$work/background.png" 0 0 1024 "${1:-768}" || fail "the background did not take"
 }
 
 # Starts the program; sets program, main (its window) and wx, wy (the window's
@@ -69,11 +73,19 @@ click_button() {
 # Sets ix, iy: where the main picture shows on the screen.
 capture() {
   click_button 1
+  pick_region "$@"
+}
+
+# pick_region X1 Y1 X2 Y2: once the capture command has started (by its
+# button, or from outside the window), a drag over the frozen screen; sets
+# main, ix, iy as capture does.
+pick_region() {
   wait_until 10 visible_named "捕捉屏幕画面" || fail "the picker did not appear"
   sleep 0.5
   xdotool mousemove "$1" "$2" mousedown 1 mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2)) mousemove "$3" "$4" mouseup 1
   wait_until 10 picker_gone || fail "the picker did not close"
   wait_until 10 visible_named "$PINTRAVO_TITLE" || fail "the main window did not come back"
+  main=$(visible_named "$PINTRAVO_TITLE" | head -1) # a first start's window is made by the capture
   xdotool mousemove 5 5 # no tool tip over the picture
   sleep 0.5
   read -r wx wy < <(client_origin "$main")

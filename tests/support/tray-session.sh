@@ -3,6 +3,7 @@
 # with `on_own_xvfb --wm --tray`.
 #
 #   start_pintravo [args...]   starts the program, waits until its icon docks
+#   launch_pintravo [args...]  starts the program, waits for nothing (no tray host)
 #   ICON, MAIN                  the docked icon's window and the main window (decimal ids)
 #   open_tray_menu / pick N / close_menu / menu_states ("on off on": N1 N2 N3)
 #   click_icon [count]          left click (count 2: a double click)
@@ -36,13 +37,18 @@ find_icon() {
   printf '%d\n' "$icon"
 }
 
-start_pintravo() {
+# Starts the program and returns at once (on a server with no tray host).
+launch_pintravo() {
   PINTRAVO_LOG="$SHOTS/pintravo.log"
   "$PINTRAVO" "$@" >"$PINTRAVO_LOG" 2>&1 &
   PINTRAVO_PID=$!
   # On success the screenshots and logs go; after a failure they stay for a look.
   trap 'status=$?; kill $PINTRAVO_PID 2>/dev/null; wait $PINTRAVO_PID 2>/dev/null || true
         [[ $status == 0 ]] && rm -rf "$SHOTS"; exit $status' EXIT
+}
+
+start_pintravo() {
+  launch_pintravo "$@"
   wait_until 10 find_icon || fail "the tray icon did not dock"
   ICON=$(find_icon)
   MAIN=$(xdotool search --name "^$PINTRAVO_TITLE\$" 2>/dev/null | head -n1 || true)

@@ -6,7 +6,9 @@
 #
 #   --output WxH   the output's mode (1280x800), named HEADLESS-1
 #   --scale S      its scale (1; 2, or 1.5, which sway 1.7 tells clients as 2)
-#   --dbus         a D-Bus session bus (without it, the command reaches none)
+#   --dbus         a D-Bus session bus (without it, the command reaches none);
+#                  it also admits sway's user, so that what sway runs (a
+#                  bindsym's exec) reaches the command's programs
 #   --portal       the bus, pipewire and the desktop portal with its wlr and gtk
 #                  backends, which answers org.freedesktop.portal.Screenshot
 #                  (its ScreenCast cannot cast here: xdg-desktop-portal-wlr 0.7
@@ -137,7 +139,15 @@ if [[ $xwayland == 1 ]]; then
 fi
 
 if [[ $dbus == 1 ]]; then
-  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
+  cat >"$work/bus.conf" <<CONFIG
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <include>/usr/share/dbus-1/session.conf</include>
+  <policy context="default"><allow user="$sway_user"/></policy>
+</busconfig>
+CONFIG
+  dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
   pids+=($!)
   wait_for "the session bus" test -s "$work/bus" || exit 1
   export DBUS_SESSION_BUS_ADDRESS

@@ -35,7 +35,7 @@ trap cleanup EXIT
 # -displayfd: Xvfb picks a free display and writes its number once it is ready.
 Xvfb -displayfd 5 -screen 0 "$screen" -noreset -nolisten tcp "${xvfb_args[@]}" 5>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
-if ! wait_until 10 test -s "$work/display"; then
+if ! wait_until "${XVFB_START_SECONDS:-10}" test -s "$work/display"; then
   echo "with-xvfb: Xvfb did not start:" >&2
   cat "$work/xvfb.log" >&2
   exit 1

@@ -4,7 +4,7 @@
 
 namespace {
 
-struct Case {
+struct FormatCase {
     const char* name;
     PathStyle style;
     const char* extension;
@@ -21,7 +21,7 @@ constexpr SaveFormat Refused = SaveFormat::Unsupported;
 // u8 literals are char8_t in C++20; the rule works on plain UTF-8 bytes.
 #define U8(text) reinterpret_cast<const char*>(u8##text)
 
-const Case cases[] = {
+const FormatCase formatCases[] = {
     {"/home/li/shot.bmp", Posix, ".bmp", "bmp", Bmp},
     {"/home/li/shot.jpg", Posix, ".jpg", "jpg", Jpeg},
     {"/home/li/shot.bmpx", Posix, ".bmpx", "bmp", Bmp},
@@ -56,7 +56,7 @@ const Case cases[] = {
 
 TEST(SaveFormat, ExtensionAndFormatCodeDecideTheFormat)
 {
-    for (const Case& c : cases) {
+    for (const FormatCase& c : formatCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fileExtension(c.name, c.style), c.extension);
         EXPECT_EQ(formatCode(fileExtension(c.name, c.style)), c.code);

@@ -212,7 +212,7 @@ enum class Outcome {
     WriteFailed, // "Stream write error", and nothing changes
 };
 
-struct Case {
+struct TargetCase {
     const char* what;
     std::function<void(Scene&)> make;
     const char* saved;   // the name given to the save
@@ -220,7 +220,7 @@ struct Case {
     Saver saver;
     Outcome outcome;
     mode_t folderMode = 0777; // of the folder holding the case
-    bool tempFolderWritable = true;
+    bool stateFolderWritable = true; // where the old bytes go when the folder takes no new file
     rlim_t fileSizeLimit = RLIM_INFINITY;
 };
 
@@ -239,7 +239,7 @@ void usersFile(Scene& s)
     s.file("shot.bmp", "the old picture", 0644, true);
 }
 
-const Case cases[] = {
+const TargetCase targetCases[] = {
     {"a new name", [](Scene&) {}, "shot.bmp", "shot.bmp", Saver::Root, Outcome::Created},
     {"a regular file", [](Scene& s) { s.file("shot.bmp"); }, "shot.bmp", "shot.bmp", Saver::Root, Outcome::Replaced},
     {"a name of 255 bytes", [](Scene& s) { s.file(longName.c_str()); }, longName.c_str(), longName.c_str(), Saver::Root,
@@ -314,15 +314,17 @@ QByteArray newBytes()
     return bytes;
 }
 
-// Saves in a child process as `saver`, with `tempFolder` as its TMPDIR, and
+// Saves in a child process as `saver`, with `tempFolder` as its TMPDIR and
+// its state folder ($XDG_STATE_HOME), and
 // returns the error text ("" when the save went through). A save that blocks
 // ends the child: "child died".
-std::string saveInChild(const Case& c, const TestUser& user, const QString& name, const QString& tempFolder)
+std::string saveInChild(const TargetCase& c, const TestUser& user, const QString& name, const QString& tempFolder)
 {
     return inChildProcess([&] {
         alarm(20);
         umask(022);
         setenv("TMPDIR", QFile::encodeName(tempFolder).constData(), 1);
+        setenv("XDG_STATE_HOME", QFile::encodeName(tempFolder).constData(), 1);
         if (c.fileSizeLimit != RLIM_INFINITY) {
             std::signal(SIGXFSZ, SIG_IGN); // write() fails with EFBIG instead
             const rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
@@ -341,16 +343,16 @@ std::string saveInChild(const Case& c, const TestUser& user, const QString& name
     });
 }
 
-void PrintTo(const Case& c, std::ostream* out)
+void PrintTo(const TargetCase& c, std::ostream* out)
 {
     *out << c.what;
 }
 
-class SaveTarget : public ::testing::TestWithParam<Case> {};
+class SaveTarget : public ::testing::TestWithParam<TargetCase> {};
 
 TEST_P(SaveTarget, WritesOnlyARegularFileAndKeepsWhatItIs)
 {
-    const Case& c = GetParam();
+    const TargetCase& c = GetParam();
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root: device nodes, other owners";
     const std::optional<TestUser> user = testUser();
@@ -362,7 +364,7 @@ TEST_P(SaveTarget, WritesOnlyARegularFileAndKeepsWhatItIs)
     const QString folder = root.filePath(QString::fromUtf8("截图"));
     const QString tempFolder = root.filePath("tmp");
     ASSERT_TRUE(QDir().mkdir(folder) && QDir().mkdir(tempFolder));
-    ASSERT_EQ(chmod(QFile::encodeName(tempFolder).constData(), c.tempFolderWritable ? 0777 : 0555), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(tempFolder).constData(), c.stateFolderWritable ? 0777 : 0555), 0);
     Scene scene(folder, *user);
     c.make(scene);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -384,8 +386,8 @@ TEST_P(SaveTarget, WritesOnlyARegularFileAndKeepsWhatItIs)
     const std::map<Outcome, std::string> errors = {{Outcome::Refused, "Cannot create file " + name.toStdString()},
                                                    {Outcome::WriteFailed, "Stream write error"}};
     EXPECT_EQ(error, errors.contains(c.outcome) ? errors.at(c.outcome) : "");
-    EXPECT_TRUE(folderEntries(tempFolder).isEmpty()) << "left in the temporary folder: "
-                                                     << folderEntries(tempFolder).join(' ').toStdString();
+    EXPECT_TRUE(folderEntries(tempFolder).isEmpty())
+        << "left in the temporary or state folder: " << folderEntries(tempFolder).join(' ').toStdString();
 
     // Only the reached node may change, and only as the outcome says.
     Tree expected = before;
@@ -408,7 +410,7 @@ TEST_P(SaveTarget, WritesOnlyARegularFileAndKeepsWhatItIs)
     EXPECT_EQ(after, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Nodes, SaveTarget, ::testing::ValuesIn(cases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Nodes, SaveTarget, ::testing::ValuesIn(targetCases), [](const auto& info) {
     std::string name;
     bool upper = true;
     for (const char* at = info.param.what; *at; ++at) {

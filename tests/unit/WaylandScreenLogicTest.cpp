@@ -5,12 +5,19 @@
 #include "core/PlatformError.h"
 #include "wayland/FramePixels.h"
 #include "wayland/OutputLayout.h"
+#include "wayland/PortalFile.h"
 #include "wayland/PortalPicture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,40 +56,114 @@ TEST(PortalPicture, TheOutputsPartLiesPixelOnPixelOverTheScreen)
     EXPECT_EQ(platform::outputPart(patternBitmap(QSize(80, 60), platform::PixelFormat::Xrgb32).image(), fractional, 0).size(), QSize(60, 45));
 }
 
-TEST(PortalPicture, OnlyATemporaryFileMadeForTheRequestIsDeleted)
+TEST(PortalPicture, ThePictureMayBeTwiceTheLayoutAtItsLargestScale)
 {
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-5);
-    const QString fresh = QStringLiteral("/tmp/pintravo-unit-%1.png").arg(QCoreApplication::applicationPid());
-    ASSERT_TRUE(QFile(fresh).open(QIODevice::WriteOnly));
-    EXPECT_TRUE(platform::isPortalTemporaryFile(fresh, before));
-    EXPECT_FALSE(platform::isPortalTemporaryFile(fresh, QDateTime::currentDateTime().addSecs(5))) << "older than the request";
+    const QList<OutputInfo> outputs = {{QStringLiteral("A"), QRect(0, 0, 960, 540), QSize(1920, 1080)},
+                                       {QStringLiteral("B"), QRect(960, 0, 1280, 720), QSize(1280, 720)}};
+    EXPECT_EQ(platform::largestPortalPicture(outputs), QSize(2 * 2240 * 2, 2 * 720 * 2));
+    EXPECT_EQ(platform::largestPortalPicture({}), QSize(16384, 16384)) << "no layout known";
+}
 
-    const QString link = fresh + QStringLiteral(".link");
-    ASSERT_TRUE(QFile::link(fresh, link));
-    EXPECT_FALSE(platform::isPortalTemporaryFile(link, before)) << "a link to something else";
+// Which file the portal names is the program's to remove: only one that is
+// plainly the file made for this request. Each row makes its file after the
+// request went out, unless it says otherwise.
+TEST(PortalFile, OnlyTheFileMadeForTheRequestMayBeRemoved)
+{
+    QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/portal-unit-XXXXXX")); // a Pictures folder, say
+    ASSERT_TRUE(folder.isValid());
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromUtf8(name)); };
+    const auto write = [](const QString& file) {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write("png") == 3;
+    };
+    const timespec requestedAt = platform::fileClockNow();
+    const QString temporary = QStringLiteral("/tmp/pintravo-unit-%1.png").arg(QCoreApplication::applicationPid());
+    enum Where { Folder, Tmp, AsRoot }; // AsRoot: in the folder, and the row needs root to make
+    struct Case {
+        const char* what;
+        Where where;
+        std::function<bool(const QString&)> make;
+        bool opens;
+        bool removable;
+    };
+    const Case cases[] = {
+        {"a new file", Folder, write, true, true},
+        {"a new file in the temporary folder", Tmp, write, true, true},
+        {"a file written a millisecond before the request", Folder,
+         [&](const QString& file) {
+             const long ns = requestedAt.tv_nsec - 1000000;
+             const timespec before = ns < 0 ? timespec{requestedAt.tv_sec - 1, ns + 1000000000} : timespec{requestedAt.tv_sec, ns};
+             const timespec earlier[2] = {before, before};
+             return write(file) && utimensat(AT_FDCWD, QFile::encodeName(file).constData(), earlier, 0) == 0;
+         },
+         true, false},
+        {"a file with a second name", Folder,
+         [&](const QString& file) {
+             return write(file) && ::link(QFile::encodeName(file).constData(), QFile::encodeName(file + QStringLiteral(".2")).constData()) == 0;
+         },
+         true, false},
+        {"another user's file", AsRoot,
+         [&](const QString& file) { return write(file) && ::chown(QFile::encodeName(file).constData(), 65534, 65534) == 0; }, true, false},
+        {"a link to a new file", Folder,
+         [&](const QString& file) { return write(file + QStringLiteral(".target")) && QFile::link(file + QStringLiteral(".target"), file); },
+         false, false},
+        {"a FIFO", Folder, [](const QString& file) { return mkfifo(QFile::encodeName(file).constData(), 0600) == 0; }, false, false},
+        {"a folder", Folder, [](const QString& file) { return QDir().mkdir(file); }, false, false},
+        {"nothing", Folder, [](const QString&) { return true; }, false, false},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.where == AsRoot && geteuid() != 0) {
+            std::printf("[ SKIPPED  ] row \"%s\" needs root\n", c.what);
+            continue;
+        }
+        const QString file = c.where == Tmp ? temporary : path("row") + QString::number(row++);
+        ASSERT_TRUE(c.make(file)) << "could not make the file";
+        platform::PortalFile opened(file);
+        EXPECT_EQ(opened.isOpen(), c.opens) << qPrintable(opened.error());
+        EXPECT_EQ(opened.madeSince(requestedAt), c.removable);
+        if (c.removable) {
+            EXPECT_TRUE(opened.remove());
+            EXPECT_FALSE(QFileInfo::exists(file));
+        }
+        QFile::remove(file);
+    }
+}
 
-    QTemporaryDir elsewhere(QDir::currentPath() + QStringLiteral("/unit-XXXXXX"));
-    const QString kept = elsewhere.filePath(QStringLiteral("Screenshot.png"));
-    ASSERT_TRUE(QFile(kept).open(QIODevice::WriteOnly));
-    EXPECT_FALSE(platform::isPortalTemporaryFile(kept, before)) << "outside the temporary folder";
-    EXPECT_FALSE(platform::isPortalTemporaryFile(QStringLiteral("/tmp/no-such-file.png"), before));
+TEST(PortalFile, ANameThatCameToStandForAnotherFileIsLeftAlone)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Screenshot.png"));
+    const QString other = folder.filePath(QStringLiteral("other.png"));
+    for (const QString& name : {file, other}) {
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    }
+    platform::PortalFile opened(file);
+    ASSERT_TRUE(opened.isOpen());
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+    EXPECT_FALSE(opened.remove());
+    EXPECT_TRUE(QFileInfo::exists(file));
+}
 
-    // A user whose Pictures folder is the temporary folder keeps its screenshots.
-    QTemporaryDir config;
-    QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
-    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-    dirs.write("XDG_PICTURES_DIR=\"/tmp\"\n");
-    dirs.close();
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    EXPECT_FALSE(platform::isPortalTemporaryFile(fresh, before)) << "in the Pictures folder";
-    if (oldConfig.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-
-    QFile::remove(link);
-    QFile::remove(fresh);
+TEST(PortalFile, APictureLargerThanTheBoundIsNotDecoded)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Screenshot.png"));
+    ASSERT_TRUE(patternBitmap(QSize(64, 48), platform::PixelFormat::Xrgb32).image().save(file, "PNG"));
+    const int processLimit = QImageReader::allocationLimit();
+    struct Case {
+        QSize bound;
+        bool read;
+    };
+    for (const Case& c : {Case{QSize(64, 48), true}, Case{QSize(63, 48), false}, Case{QSize(64, 47), false}}) {
+        platform::PortalFile opened(file);
+        const QImage picture = opened.read(c.bound);
+        EXPECT_EQ(!picture.isNull(), c.read) << c.bound.width() << " x " << c.bound.height();
+        EXPECT_EQ(opened.tooLarge(), !c.read) << qPrintable(opened.error());
+    }
+    EXPECT_EQ(QImageReader::allocationLimit(), processLimit) << "the limit Qt keeps for every other picture changed";
 }
 
 constexpr uint32_t fourcc(const char (&code)[5])

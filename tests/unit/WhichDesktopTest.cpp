@@ -1,5 +1,6 @@
 // Which desktop the program takes for a session: the facts of the session in,
-// the desktop, the windowing system of its windows and its screen sources out.
+// the desktop, the windowing system of its windows, its screen sources and
+// whether a clipboard keeper can serve there out.
 #include "Printers.h"
 #include "core/PlatformError.h"
 #include "screen/ScreenSource.h"
@@ -19,7 +20,7 @@ const QStringList kwinGlobals{QStringLiteral("wl_compositor"), QStringLiteral("o
 const QStringList westonGlobals{QStringLiteral("wl_compositor"), QStringLiteral("weston_capture_v1")};
 
 SessionFacts facts(const char* qtPlatform, bool xwayland, const char* currentDesktop, const QStringList& globals,
-                   const char* forced = "")
+                   const char* forced = "", bool screenshotService = false)
 {
     SessionFacts f;
     f.qtPlatform = QString::fromUtf8(qtPlatform);
@@ -28,6 +29,7 @@ SessionFacts facts(const char* qtPlatform, bool xwayland, const char* currentDes
     f.compositorGlobals = globals;
     f.screenSourceVariable = QStringLiteral("PINTRAVO_SCREEN_SOURCE");
     f.forcedScreenSource = QString::fromUtf8(forced);
+    f.compositorScreenshotService = screenshotService;
     return f;
 }
 
@@ -47,28 +49,32 @@ TEST(DesktopChoice, FollowsTheSessionAndTheVariable)
         const char* desktop;
         const char* windows;
         QStringList sources;
+        bool keeper; // a clipboard keeper can serve after the program ends
     };
     const QStringList x11{QStringLiteral("x11")};
     const QStringList screencopyThenPortal{QStringLiteral("screencopy"), QStringLiteral("portal")};
     const QStringList portal{QStringLiteral("portal")};
+    const QStringList kwinThenPortal{QStringLiteral("kwin"), QStringLiteral("portal")};
     const Row rows[] = {
-        {"an X session", facts("xcb", false, "", {}), "X11", "x11", x11},
-        {"GNOME on Xorg", facts("xcb", false, "GNOME", {}), "X11", "x11", x11},
-        {"XWayland under sway", facts("xcb", true, "sway", swayGlobals), "wlroots", "x11", screencopyThenPortal},
-        {"XWayland under GNOME", facts("xcb", true, "GNOME", mutterGlobals), "GNOME", "x11", portal},
-        {"XWayland under KDE", facts("xcb", true, "KDE", kwinGlobals), "KDE Plasma", "x11", portal},
-        {"sway", facts("wayland", false, "sway", swayGlobals), "wlroots", "wayland", screencopyThenPortal},
-        {"a wlroots desktop known by its screen copy", facts("wayland", false, "Hyprland", swayGlobals), "wlroots", "wayland", screencopyThenPortal},
-        {"GNOME", facts("wayland", false, "ubuntu:GNOME", mutterGlobals), "GNOME", "wayland", portal},
-        {"KDE Plasma", facts("wayland-egl", false, "KDE", kwinGlobals), "KDE Plasma", "wayland", portal},
-        {"weston", facts("wayland", false, "weston", westonGlobals), "Wayland", "wayland", portal},
-        {"a compositor out of reach", facts("wayland", false, "", {}), "Wayland", "wayland", portal},
-        {"offscreen", facts("offscreen", false, "", {}), "none", "offscreen", {QStringLiteral("none")}},
-        {"x11 forced under sway", facts("wayland", false, "sway", swayGlobals, "x11"), "wlroots", "wayland", x11},
-        {"screencopy forced on X", facts("xcb", false, "", {}, "screencopy"), "X11", "x11", {QStringLiteral("screencopy")}},
-        {"portal forced on XWayland", facts("xcb", true, "sway", swayGlobals, "portal"), "wlroots", "x11", portal},
+        {"an X session", facts("xcb", false, "", {}), "X11", "x11", x11, true},
+        {"GNOME on Xorg", facts("xcb", false, "GNOME", {}), "X11", "x11", x11, true},
+        {"XWayland under sway", facts("xcb", true, "sway", swayGlobals), "wlroots", "x11", screencopyThenPortal, true},
+        {"XWayland under GNOME", facts("xcb", true, "GNOME", mutterGlobals), "GNOME", "x11", portal, true},
+        {"XWayland under KDE", facts("xcb", true, "KDE", kwinGlobals), "KDE Plasma", "x11", kwinThenPortal, true},
+        {"sway", facts("wayland", false, "sway", swayGlobals), "wlroots", "wayland", screencopyThenPortal, true},
+        {"a wlroots desktop known by its screen copy", facts("wayland", false, "Hyprland", swayGlobals), "wlroots", "wayland", screencopyThenPortal, true},
+        {"GNOME", facts("wayland", false, "ubuntu:GNOME", mutterGlobals), "GNOME", "wayland", portal, false},
+        {"KDE Plasma", facts("wayland-egl", false, "KDE", kwinGlobals), "KDE Plasma", "wayland", kwinThenPortal, true},
+        {"weston: no screen copy, nobody to take the portal's screenshots", facts("wayland", false, "weston", westonGlobals),
+         "Wayland", "wayland", {QStringLiteral("none")}, false},
+        {"a compositor out of reach", facts("wayland", false, "", {}), "Wayland", "wayland", {QStringLiteral("none")}, false},
+        {"a compositor out of reach, GNOME Shell on the bus", facts("wayland", false, "", {}, "", true), "Wayland", "wayland", portal, false},
+        {"offscreen", facts("offscreen", false, "", {}), "none", "offscreen", {QStringLiteral("none")}, false},
+        {"x11 forced under sway", facts("wayland", false, "sway", swayGlobals, "x11"), "wlroots", "wayland", x11, true},
+        {"screencopy forced on X", facts("xcb", false, "", {}, "screencopy"), "X11", "x11", {QStringLiteral("screencopy")}, true},
+        {"portal forced on XWayland", facts("xcb", true, "sway", swayGlobals, "portal"), "wlroots", "x11", portal, true},
         {"screencast forced on GNOME", facts("wayland", false, "GNOME", mutterGlobals, "screencast"), "GNOME", "wayland",
-         {QStringLiteral("screencast")}},
+         {QStringLiteral("screencast")}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -77,6 +83,7 @@ TEST(DesktopChoice, FollowsTheSessionAndTheVariable)
         EXPECT_EQ(desktop->name(), QString::fromUtf8(row.desktop));
         EXPECT_EQ(desktop->windows().name(), QString::fromUtf8(row.windows));
         EXPECT_EQ(sourceNames(*desktop), row.sources);
+        EXPECT_EQ(desktop->windows().keeperCanServeAfterExit(), row.keeper);
     }
 }
 

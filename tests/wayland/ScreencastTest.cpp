@@ -3,6 +3,7 @@
 // (FakeScreenCast.h), since xdg-desktop-portal-wlr cannot cast on a machine
 // without a DMA-BUF device: the frames come from a video source that shows
 // a known picture.
+#include "FakePortal.h"
 #include "FakeScreenCast.h"
 #include "WaylandDesktop.h"
 #include "core/PlatformError.h"
@@ -141,8 +142,12 @@ TEST_F(ScreencastOnDesktop, AStreamThatNeverSendsAFrameEndsWithAClearError)
     EXPECT_TRUE(sessionsEnd());
 }
 
+// A portal with screenshots and no screen cast, on the name a real portal
+// would otherwise be started for by the bus (and keep for the run).
 TEST(ScreencastMissing, NoScreenCastOnTheBusGivesAClearError)
 {
+    FakePortal screenshotsOnly;
+    ASSERT_TRUE(screenshotsOnly.registered) << "no session bus to stand in on";
     QTemporaryDir state;
     platform::ScreencastScreen screen(platform::RestoreToken(state.filePath(QStringLiteral("screencast-restore-token"))), {}, 5s);
     try {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -264,6 +265,22 @@ TEST_F(SaveCommand, TheFileListShowsItsColumnsWholeAndItsDatesInTheInterfacesLan
             total += list->header()->sectionSize(column);
         }
         EXPECT_LE(total, list->viewport()->width());
+        dialog->reject();
+    });
+}
+
+TEST_F(SaveCommand, TheFileListNamesAFoldersTypeInTheInterfacesLanguage)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir("albums"));
+    givePicture(picture);
+    Form1->SavePictureDialog1->SetFileName(path("shot.jpg")); // opens in the folder
+    pressSave([&](SavePictureDialog* dialog) {
+        auto* list = dialog->findChild<QTreeView*>("treeView");
+        ASSERT_NE(list, nullptr);
+        const QAbstractItemModel* files = list->model();
+        const auto listed = [&] { return files->index(0, 0, list->rootIndex()); };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listed().data().toString() == "albums"; }, 5000));
+        EXPECT_EQ(listed().siblingAtColumn(2).data().toString(), QString::fromUtf8("文件夹"));
         dialog->reject();
     });
 }

@@ -1,3 +1,4 @@
+#include "FakeDesktop.h"
 #include "FakeScreen.h"
 #include "ProgramWindows.h"
 #include "UrlRecorder.h"
@@ -6,13 +7,16 @@
 #include "TrayTable.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "uAboutBox.h"
 #include "application/Application.h"
 #include "application/TaskbarIcon.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -25,6 +29,11 @@ protected:
     void SetUp() override
     {
         platform::setScreenSource(std::make_unique<FakeScreen>(platform::Bitmap(320, 240, platform::PixelFormat::Xrgb32)));
+        // A tray host is there unless a test takes it away (the offscreen
+        // platform has none of its own).
+        auto fake = std::make_unique<FakeDesktop>(true);
+        desktop = fake.get();
+        platform::setDesktop(std::move(fake));
         windows.emplace();
         // Count the minimise events on the way to N2Click.
         auto bound = Application->OnMinimize;
@@ -45,6 +54,7 @@ protected:
         QDesktopServices::unsetUrlHandler("https");
         windows.reset();
         platform::setScreenSource(nullptr);
+        platform::setDesktop(nullptr);
     }
 
     static void connect(platform::TaskbarIcon* icon, void (platform::TaskbarIcon::*signal)(), std::function<void()> slot)
@@ -79,6 +89,7 @@ protected:
         ASSERT_EQ(shownState(), state);
     }
 
+    FakeDesktop* desktop = nullptr;
     std::optional<ProgramWindows> windows;
     UrlRecorder browser;
     int minimiseEvents = 0;
@@ -211,6 +222,35 @@ TEST_F(TrayMenu, AClickOnTheIconRestoresAWindowTheCaptureLeftMinimised)
     EXPECT_EQ(minimiseEvents, 0);
 }
 
+// A modal window hidden from sight leaves every other window dead: the
+// program must not stay that way.
+TEST_F(TrayMenu, AClickOnTheIconBringsBackAModalWindowThatWasMinimised)
+{
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(QApplication::activeModalWidget(), AboutBox);
+        AboutBox->setWindowState(AboutBox->windowState() | Qt::WindowMinimized);
+        emitFromIcon(QSystemTrayIcon::Trigger);
+        EXPECT_TRUE(AboutBox->isVisible());
+        EXPECT_FALSE(AboutBox->isMinimized());
+        EXPECT_TRUE(Form1->isVisible());
+        checked = true;
+        AboutBox->close();
+    });
+    Form1->SpeedButton5->click();
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(TrayMenu, ThePickerComesBackByItselfWhenMinimised)
+{
+    ProgramWindows::capture([] {
+        Form2->setWindowState(Form2->windowState() | Qt::WindowMinimized);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Form2->isMinimized(); }, 2000));
+        EXPECT_TRUE(Form2->windowState() & Qt::WindowFullScreen);
+        Form2->close();
+    });
+}
+
 TEST_F(TrayMenu, HidingWithN2AndShowingKeepsThePlaceAndTheState)
 {
     Form1->move(70, 50);
@@ -225,6 +265,38 @@ TEST_F(TrayMenu, HidingWithN2AndShowingKeepsThePlaceAndTheState)
     Form1->N2->trigger();
     emitFromIcon(QSystemTrayIcon::Trigger);
     EXPECT_EQ(Form1->windowState() & ~Qt::WindowActive, Qt::WindowMaximized);
+}
+
+TEST_F(TrayMenu, WithNoTrayHostTheWindowMinimisesInPlaceOfHidingUntilATrayComes)
+{
+    desktop->trayHost = false;
+    // N2 from either menu, and the user's minimise: the window stays on its
+    // taskbar entry, minimised, and the menu keeps the entries of a shown window.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"N2 picked", [] { Form1->N2->trigger(); }},
+        {"the user's minimise", [] {
+             Form1->setWindowState(Qt::WindowMinimized); // as the window manager does
+             Application->Minimize();
+         }},
+    };
+    for (const auto& [way, minimise] : ways) {
+        SCOPED_TRACE(way);
+        minimise();
+        EXPECT_TRUE(Form1->isVisible());
+        EXPECT_TRUE(Form1->windowState() & Qt::WindowMinimized);
+        EXPECT_EQ(shownState(), TrayState::Shown);
+        Form1->setWindowState(Qt::WindowNoState); // restored through the taskbar entry
+        Application->Restore();
+        ASSERT_FALSE(Form1->windowState() & Qt::WindowMinimized);
+    }
+
+    // A tray host has come: hiding to the tray works again.
+    desktop->trayHost = true;
+    Form1->N2->trigger();
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_EQ(shownState(), TrayState::InTheTray);
+    emitFromIcon(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(shownState(), TrayState::Shown);
 }
 
 TEST_F(TrayMenu, N3OpensTheMakersMainAddressAndChangesNothing)

@@ -143,6 +143,36 @@ TEST_F(WindowLayout, TheBandsHintShowsOverTheBandAndTheImagesElsewhere)
     QTest::mouseRelease(Form1->Image1, Qt::LeftButton, {}, QPoint(120, 80));
 }
 
+TEST_F(WindowLayout, InThePickerTheBandsHintTakesTheImagesPlaceAndGoesAfterAFewSeconds)
+{
+    // The picker's image and band say the same: the tip shown for the image
+    // must still give way to the band's, at the band.
+    ProgramWindows::capture([&] {
+        QTest::mousePress(Form2->Image1, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseMove(Form2->Image1, QPoint(220, 160));
+        ASSERT_TRUE(Form2->Shape1->isVisible());
+        QWidget* imageTip = hintOver(Form2->Image1, QPoint(400, 350));
+        ASSERT_NE(imageTip, nullptr);
+        const QPoint imageTipAt = imageTip->pos();
+
+        const QPoint inBand = Form2->Image1->mapToGlobal(QPoint(100, 100));
+        QHelpEvent rest(QEvent::ToolTip, QPoint(100, 100), inBand);
+        QApplication::sendEvent(Form2->Image1, &rest);
+        QWidget* bandTip = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel") && w->isVisible() && (w->pos() - inBand).manhattanLength() < 60)
+                    bandTip = w;
+            return bandTip != nullptr;
+        }, 2000)) << "the tip stayed at " << imageTipAt.x() << "," << imageTipAt.y();
+        EXPECT_EQ(QToolTip::text(), QString::fromUtf8("请按鼠标左键开始捕捉"));
+
+        // Gone on its own after the hint pause (2.5 s), not Qt's ten seconds.
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+        QTest::mouseRelease(Form2->Image1, Qt::LeftButton, {}, QPoint(220, 160));
+    });
+}
+
 TEST_F(WindowLayout, HintsShowTheirTextsOnLimeGreen)
 {
     EXPECT_EQ(Form1->Image1->toolTip(), QString::fromUtf8("请按鼠标左键并拖动进行图片剪切"));

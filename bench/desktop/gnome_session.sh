@@ -1,0 +1,22 @@
+#!/bin/bash
+# One size's part of bench/desktop/gnome.sh, run inside tests/support/with-gnome.sh:
+#   gnome_session.sh PHOTO OUT_DIR
+set -euo pipefail
+photo=$1 out=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
+bin=$root/build-bench
+export MAKER_VALUES=$bin/resources/maker-values.sh
+source "$root/tests/support/script.sh" # wait_until, PINTRAVO_TITLE
+
+gsettings set org.gnome.desktop.background picture-options zoom
+gsettings set org.gnome.desktop.background picture-uri "file://$photo"
+gsettings set org.gnome.desktop.background picture-uri-dark "file://$photo"
+python3 "$root/tests/support/mutter_input.py" "$MUTTER_INPUT_SOCKET" move 5 5000 # out of the way, off the hot corner
+
+QT_QPA_PLATFORM=wayland "$bin/bench/pintravo_bench" --benchmark_filter=WaylandGrab_Portal \
+  --benchmark_format=json --benchmark_out="$out/grab.json" >/dev/null
+python3 "$root/bench/desktop/gnome_grab.py" 10 >"$out/shell.json"
+for ((start = 0; start < ${STARTS:-2}; ++start)); do
+  QT_QPA_PLATFORM=wayland python3 "$root/bench/desktop/gnome_latency.py" "$bin/app/pintravo" "$PINTRAVO_TITLE" \
+    "${CAPTURES:-5}" >>"$out/latency.jsonl"
+done
