@@ -19,29 +19,10 @@ source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/e2e-gnome.sh"
 export PINTRAVO_SCREEN_SOURCE=screencast
 token_file=$HOME/.local/state/$PINTRAVO_APP_ID/screencast-restore-token
 
-# GNOME's dialog (xdg-desktop-portal-gnome, GTK): its centre, from the
-# window's frame as the Shell places it (the dialog draws its own shadow).
-dialog_centre() {
-  shell_says windows | awk -F'\t' '$2 == "Screen Share" { split($1, p, " "); print p[1] + int(p[3] / 2), p[2] + int(p[4] / 2); exit }'
-}
-dialog_shown() { [[ -n $(dialog_centre) ]]; }
-dialog_gone() { ! dialog_shown; }
-# Where its parts are from its centre, in its own pixels (scaled with the
-# monitor): the one monitor's row, the Share and Cancel buttons.
-click_in_dialog() {
-  local cx cy
-  read -r cx cy < <(dialog_centre)
-  input click $((cx + $1 * scale)) $((cy + $2 * scale))
-}
-share_x=212 share_y=-134
-share_monitor() {
-  click_in_dialog 0 19
-  click_in_dialog "$share_x" "$share_y"
-  wait_until 10 dialog_gone || fail "the dialog did not close after Share"
-}
-cancel_dialog() {
-  click_in_dialog -210 -134
-  wait_until 10 dialog_gone || fail "the dialog did not close after Cancel"
+source "$TESTS_DIR/support/gnome-screen-share.sh"
+answer_dialog() {
+  "$1" || fail "the dialog could not be answered"
+  wait_until 10 dialog_gone || fail "the dialog did not close after $2"
 }
 # The picker, while GNOME's dialog never shows.
 picker_without_dialog() {
@@ -66,7 +47,7 @@ start_program
 click_button 1
 wait_until 20 dialog_shown || fail "the first capture did not show GNOME's dialog"
 picker_shown && fail "the picker showed before the dialog was answered"
-cancel_dialog
+answer_dialog cancel_dialog Cancel
 wait_until 10 message_box || fail "no error box once the dialog was cancelled"
 picker_gone || fail "the picker showed after the dialog was cancelled"
 answer_box
@@ -78,8 +59,8 @@ locate_main_window
 click_button 1
 wait_until 20 dialog_shown || fail "the capture after a cancelled one did not ask again"
 read -r cx cy < <(dialog_centre)
-share_monitor
-check_region $((cx + share_x * scale - 150 * scale)) $((cy + share_y * scale - 110 * scale)) "first capture"
+answer_dialog share_monitor Share
+check_region $((cx + dialog_share_x * scale - 150 * scale)) $((cy + dialog_buttons_y * scale - 110 * scale)) "first capture"
 [[ -s "$token_file" ]] || fail "no token kept after the dialog was answered"
 first_token=$(cat "$token_file")
 
@@ -99,8 +80,8 @@ gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
 click_button 1
 wait_until 20 dialog_shown || fail "the capture after the token was revoked did not ask again"
 read -r cx cy < <(dialog_centre)
-share_monitor
-check_region $((cx + share_x * scale - 150 * scale)) $((cy + share_y * scale - 110 * scale)) "capture after revoking"
+answer_dialog share_monitor Share
+check_region $((cx + dialog_share_x * scale - 150 * scale)) $((cy + dialog_buttons_y * scale - 110 * scale)) "capture after revoking"
 [[ -s "$token_file" && $(cat "$token_file") != "$first_token" ]] || fail "the revoked token was not replaced"
 
 exit_program
