@@ -194,7 +194,8 @@ if [[ $xwayland == 1 ]]; then
   [[ -n "$XAUTHORITY" ]] || unset XAUTHORITY
   [[ -n "$DISPLAY" ]] || { echo "with-kde: KWin started no XWayland" >&2; exit 1; }
 fi
-dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_RUNTIME_DIR XDG_SESSION_TYPE \
+# As the session's user: the bus takes the call from its own user only.
+as_user dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_RUNTIME_DIR XDG_SESSION_TYPE \
   KDE_FULL_SESSION KDE_SESSION_VERSION HOME ${DISPLAY:+DISPLAY} >/dev/null 2>&1
 
 if [[ $portal == 1 ]]; then
