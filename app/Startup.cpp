@@ -17,7 +17,7 @@ platform::ProgramInfo programInfo()
     // The interface speaks Chinese, and so do Qt's own dialogs and buttons.
     program.language = QLocale(QLocale::Chinese, QLocale::China);
     program.applicationId = QString::fromUtf8(maker::ApplicationId);
-    // For diagnosis: x11, screencopy or portal in place of the desktop's own choice.
+    // For diagnosis: x11, screencopy, portal or screencast in place of the desktop's own choice.
     program.screenSourceVariable = QStringLiteral("PINTRAVO_SCREEN_SOURCE");
     return program;
 }

@@ -2,7 +2,8 @@
 
     /usr/bin/python3 bench/capture.py OUT SIZE...
 
-OUT/SIZE/wayland/grab.json: Google Benchmark's aggregates of the Wayland grab;
+OUT/SIZE/wayland/grab.json: Google Benchmark's aggregates of the Wayland grabs
+(screen copy, screenshot portal, screen cast);
 OUT/SIZE/{x11,wayland}/latency.jsonl: one line per program start, the times of
 each capture in order (the first is the program's first capture);
 OUT/SIZE/{x11,wayland}/request.jsonl: the same starts' captures started by
@@ -77,8 +78,8 @@ def requests(out, size, system):
     return {"to_picker": to_picker, "hand_over": hand_over, "error": error}
 
 
-def grab(out, size):
-    path = os.path.join(out, size, "wayland", "grab.json")
+def grab(out, size, run="grab"):
+    path = os.path.join(out, size, "wayland", run + ".json")
     if not os.path.exists(path):
         return None
     with open(path) as f:
@@ -111,6 +112,24 @@ def main():
         print(f"| {size} | {fmt(s['real_time'])} ms | {fmt(s['bare_ms'])} ms | {s['x_bare']:.2f} | "
               f"{fmt(s['grim_ms'])} ms | {portal_ms} |")
         goals.append((f"screen copy ≤ {GRAB_GOAL} × the bare copy", size, f"{s['x_bare']:.2f}", s["x_bare"] <= GRAB_GOAL))
+    print()
+    print("#### One frame of the screen cast under sway (in process; medians of 5 repetitions)")
+    print()
+    print("| screen | portal | program's screen-cast grab | bare PipeWire frame | × bare | screenshot portal | session running |")
+    print("|---|---|---|---|---|---|---|")
+    for size in sizes:
+        for run, name, portal in (("grab", "WaylandGrab_Screencast", "the desktop's"),
+                                  ("screencast", "WaylandGrab_ScreencastStandIn", "the tests' stand-in")):
+            c = (grab(out, size, run) or {}).get(name)
+            if not c or c.get("error_occurred"):
+                reason = c.get("error_message", "") if c else ""
+                print(f"| {size} | {portal} | not measured{': ' + reason if reason else ''} | | | | |")
+                continue
+            portal_ms = f"{fmt(c['portal_ms'])} ms" if "portal_ms" in c else "–"
+            print(f"| {size} | {portal} | {fmt(c['real_time'])} ms | {fmt(c['bare_ms'])} ms | {c['x_bare']:.2f} | "
+                  f"{portal_ms} | {fmt(c['shared_ms'])} ms |")
+            goals.append((f"screen-cast grab ≤ {GRAB_GOAL} × the bare PipeWire frame ({portal} portal)", size,
+                          f"{c['x_bare']:.2f}", c["x_bare"] <= GRAB_GOAL))
     print()
     print("#### The capture as the screen shows it (ms: median (10th–90th percentile, largest))")
     print()

@@ -4,8 +4,9 @@
 # photo as the desktop,
 #   - under a headless sway (with the desktop portal and wayvnc's pointer):
 #     the screen copy as the program makes it, against a bare copy of the
-#     protocol alone and grim as a whole process, and the portal's round trip
-#     (bench/wayland_grab_bench.cpp);
+#     protocol alone and grim as a whole process, the screenshot portal's round
+#     trip, and one frame of the screen cast against a bare PipeWire read of
+#     one frame (bench/wayland_grab_bench.cpp);
 #   - on Xvfb with openbox, and under that sway: the real program driven as a
 #     user drives it, from the click on "抓取屏幕" to the picker's first frame
 #     on the screen and from the release to the main window's first frame
@@ -33,6 +34,7 @@ for size in $sizes; do
   tests/support/with-xvfb.sh --wm --screen "${size}x24" -- bench/latency/on_display.sh x11 "$photo" "$out/$size/x11"
   echo "Measuring under sway at $size..." >&2
   tests/support/with-sway.sh --portal --output "$size" -- bench/latency/on_display.sh grab "$photo" "$out/$size/wayland"
+  tests/support/with-sway.sh --pipewire --output "$size" -- bench/latency/on_display.sh screencast "$photo" "$out/$size/wayland"
   tests/support/with-sway.sh --vnc --output "$size" -- bench/latency/on_display.sh wayland "$photo" "$out/$size/wayland"
 done
 /usr/bin/python3 bench/capture.py "$out" $sizes

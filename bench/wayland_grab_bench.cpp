@@ -3,14 +3,23 @@
 // makes it, in turns with the least a screen copy can be and with grim as a
 // whole process; and the desktop portal's round trip. Without a compositor
 // (or a portal) they skip themselves.
+#include "FakeScreenCast.h"
 #include "screen/ScreenSource.h"
+#include "wayland/PipeWireFrame.h"
 #include "wayland/PortalScreen.h"
+#include "wayland/RestoreToken.h"
+#include "wayland/ScreencastScreen.h"
+#include "wayland/ScreencastSession.h"
 #include "wayland/ScreencopyScreen.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
 #include <QDBusConnection>
+#include <QProcess>
+#include <QDBusUnixFileDescriptor>
 #include <QRect>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <fcntl.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -285,9 +294,129 @@ void WaylandGrab_Portal(benchmark::State& state)
     state.SetLabel(sizeLabel(grabbed).toStdString());
 }
 
+// One frame of the screen cast as the program takes it
+// (ScreencastScreen::grabPrimaryMonitor, with the restore token of a first
+// grab, so that nobody is asked): a new portal session, the frame over
+// PipeWire, the session closed. Timed in turns with
+//   - bare_ms: the least a frame over PipeWire can be, on a session started
+//     once before the loop: a new connection to its node, the format agreed,
+//     the first buffer copied out (x_bare: the grab against it);
+//   - portal_ms: the screenshot portal's round trip (PortalScreen), where
+//     the desktop has one;
+//   - shared_ms: how long a session is running for one grab (from Start's
+//     answer to the session's close), the longest a desktop's "screen is
+//     being shared" indicator can show for it.
+void measureScreencast(benchmark::State& state, bool screenshotPortal)
+{
+    using namespace std::chrono_literals;
+    QTemporaryDir folder;
+    const platform::RestoreToken token(folder.filePath(QStringLiteral("screencast-restore-token")));
+    platform::ScreencastScreen screen(token);
+    std::unique_ptr<platform::PortalScreen> portal;
+    if (screenshotPortal)
+        portal = std::make_unique<platform::PortalScreen>();
+    QSize grabbed;
+    std::string failed;
+    const auto attempt = [&](const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const std::exception& failure) {
+            failed = failure.what();
+        }
+    };
+    attempt([&] { grabbed = screen.grabPrimaryMonitor().size(); }); // the one grab that asks
+    if (portal)
+        attempt([&] { portal->grabPrimaryMonitor(); });
+
+    platform::ScreencastSession running(10s);
+    platform::ScreencastStream stream;
+    if (failed.empty())
+        attempt([&] { stream = running.start(token.load()); });
+    const auto bareRead = [&] {
+        const QDBusUnixFileDescriptor remote = running.openRemote();
+        platform::readPipeWireFrame(fcntl(remote.fileDescriptor(), F_DUPFD_CLOEXEC, 0), stream.node, 10s);
+    };
+    if (failed.empty())
+        attempt(bareRead);
+    if (!failed.empty()) {
+        state.SkipWithError(failed.c_str());
+        return;
+    }
+    double bareSeconds = 0, portalSeconds = 0, sharedSeconds = 0, grabSeconds = 0;
+    for (auto _ : state) {
+        bareSeconds += secondsOf([&] { attempt(bareRead); });
+        if (portal)
+            portalSeconds += secondsOf([&] { attempt([&] { portal->grabPrimaryMonitor(); }); });
+        attempt([&] {
+            // The program's steps, with the time the session runs read between them.
+            platform::ScreencastSession session(10s);
+            const platform::ScreencastStream shared = session.start(token.load());
+            const auto started = std::chrono::steady_clock::now();
+            token.store(shared.restoreToken);
+            platform::readPipeWireFrame(fcntl(shared.remote.fileDescriptor(), F_DUPFD_CLOEXEC, 0), shared.node, 10s);
+            session.close();
+            sharedSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        });
+        const double grab = secondsOf([&] { attempt([&] { grabbed = screen.grabPrimaryMonitor().size(); }); });
+        grabSeconds += grab;
+        state.SetIterationTime(grab);
+    }
+    running.close();
+    if (!failed.empty())
+        state.SkipWithError(failed.c_str());
+    state.counters["bare_ms"] = benchmark::Counter(bareSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["x_bare"] = grabSeconds / bareSeconds;
+    if (portal)
+        state.counters["portal_ms"] = benchmark::Counter(portalSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["shared_ms"] = benchmark::Counter(sharedSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.SetLabel(sizeLabel(grabbed).toStdString());
+}
+
+// Against the desktop's own portal (xdg-desktop-portal-wlr under sway casts
+// only with a DMA-BUF device; GNOME's and KDE's where their sessions run).
+void WaylandGrab_Screencast(benchmark::State& state)
+{
+    if (!onWayland(state))
+        return;
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        state.SkipWithError("needs a session bus with the desktop portal (bench/capture.sh starts one)");
+        return;
+    }
+    measureScreencast(state, true);
+}
+
+// The program's side alone, where no portal can cast: the test's stand-in
+// for the portal (tests/wayland/FakeScreenCast.h) hands out a PipeWire
+// video source that shows the desktop's picture, as grim reads it, at the
+// output's size (bench/latency/on_display.sh, under with-sway.sh --pipewire).
+void WaylandGrab_ScreencastStandIn(benchmark::State& state)
+{
+    if (!onWayland(state))
+        return;
+    FakeScreenCast portal;
+    if (!portal.registered) {
+        state.SkipWithError("needs a session bus without a portal (with-sway.sh --pipewire)");
+        return;
+    }
+    QProcess grim;
+    grim.start(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")});
+    grim.waitForFinished(30000);
+    const QImage desktop = QImage::fromData(grim.readAllStandardOutput(), "PPM");
+    PictureCastSource source(desktop);
+    if (desktop.isNull() || !source.node) {
+        state.SkipWithError("no picture of the desktop, or its video source never appeared");
+        return;
+    }
+    portal.node = source.node;
+    portal.size = desktop.size();
+    measureScreencast(state, false);
+}
+
 } // namespace
 
 // Fixed counts: a turn runs grim as a whole process (0.1 to 0.6 s), and the
 // portal answers in seconds, where the time counted is the grab's alone.
 BENCHMARK(WaylandGrab_Screencopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(WaylandGrab_Portal)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WaylandGrab_Screencast)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(WaylandGrab_ScreencastStandIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -10,7 +10,7 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev
   libjpeg62-turbo-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
-  libwayland-dev wayland-protocols qt6-wayland libdbus-1-dev
+  libwayland-dev wayland-protocols qt6-wayland libdbus-1-dev libpipewire-0.3-dev
   fonts-arphic-uming qt6-translations-l10n
   xdg-utils
 )
@@ -24,6 +24,7 @@ test_packages=(
   sway swaybg xwayland grim wl-clipboard wayvnc procps jq
   strace
   dbus-daemon dbus-bin pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
+  wireplumber
   gnome-shell xdg-desktop-portal-gnome python3-gi libglib2.0-bin dconf-service dconf-gsettings-backend weston
   kwin-wayland plasma-workspace plasma-desktop kactivitymanagerd kded5 qtwayland5 xdg-desktop-portal-kde
   qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts

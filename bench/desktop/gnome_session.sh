@@ -4,7 +4,7 @@
 set -euo pipefail
 photo=$1 out=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
-bin=$root/build-bench
+bin=${BENCH_BUILD:-$root/build-bench} # bench/desktop/gnome.sh builds it
 export MAKER_VALUES=$bin/resources/maker-values.sh
 source "$root/tests/support/script.sh" # wait_until, PINTRAVO_TITLE
 
@@ -15,6 +15,19 @@ python3 "$root/tests/support/mutter_input.py" "$MUTTER_INPUT_SOCKET" move 5 5000
 
 QT_QPA_PLATFORM=wayland "$bin/bench/pintravo_bench" --benchmark_filter=WaylandGrab_Portal \
   --benchmark_format=json --benchmark_out="$out/grab.json" >/dev/null
+# One frame of GNOME's screen cast (WaylandGrab_Screencast, with the bare
+# PipeWire read and the time the session runs): its first grab asks, and
+# GNOME's dialog is answered here as a user would.
+shell_says() { python3 "$root/tests/support/gnome_shell.py" "$@"; }
+input() { python3 "$root/tests/support/mutter_input.py" "$MUTTER_INPUT_SOCKET" "$@"; }
+scale=1
+source "$root/tests/support/gnome-screen-share.sh"
+(wait_until 60 dialog_shown && share_monitor) &
+answerer=$!
+QT_QPA_PLATFORM=wayland "$bin/bench/pintravo_bench" --benchmark_filter=WaylandGrab_Screencast/ \
+  --benchmark_format=json --benchmark_out="$out/screencast.json" >/dev/null
+kill "$answerer" 2>/dev/null || true
+wait "$answerer" 2>/dev/null || true
 python3 "$root/bench/desktop/gnome_grab.py" 10 >"$out/shell.json"
 for ((start = 0; start < ${STARTS:-2}; ++start)); do
   QT_QPA_PLATFORM=wayland python3 "$root/bench/desktop/gnome_latency.py" "$bin/app/pintravo" "$PINTRAVO_TITLE" \

@@ -22,5 +22,16 @@ for size in sizes:
     for key, value in zip(rows, [f"{grab_s:.2f} s", f"{shell_s:.2f} s", f"{grab_s / shell_s:.2f}",
                                  f"{first:.2f} s", f"{later:.2f} s"]):
         rows[key].append(value)
+    # One frame of the screen cast (absent from runs made before it was measured).
+    cast_file = os.path.join(folder, "screencast.json")
+    cast = [b for b in json.load(open(cast_file))["benchmarks"]
+            if b["run_name"].startswith("WaylandGrab_Screencast/") and not b.get("error_occurred")] \
+        if os.path.exists(cast_file) else []
+    cast_rows = {"screen-cast grab": lambda b: f"{b['real_time']:.0f} ms",
+                 "bare PipeWire frame": lambda b: f"{b['bare_ms']:.0f} ms",
+                 "screen-cast grab ÷ bare (goal ≤ 1.3)": lambda b: f"{b['x_bare']:.2f}",
+                 "screen-cast session running": lambda b: f"{b['shared_ms']:.0f} ms"}
+    for key, cell in cast_rows.items():
+        rows.setdefault(key, []).append(cell(cast[0]) if cast else "not measured")
 for key, values in rows.items():
     print(f"| {key} | " + " | ".join(values) + " |")

@@ -1,12 +1,13 @@
 #!/bin/bash
 # One display's part of bench/capture.sh, run inside tests/support/with-xvfb.sh
 # (x11) or tests/support/with-sway.sh (wayland: with --vnc; grab: with
-# --portal):
+# --portal; screencast: with --pipewire):
 #
-#   on_display.sh x11|wayland|grab PHOTO OUT_DIR
+#   on_display.sh x11|wayland|grab|screencast PHOTO OUT_DIR
 #
 # Shows PHOTO as the desktop (the root window; swaybg under sway). grab runs
-# the Wayland grab benchmarks into OUT_DIR/grab.json; x11 and wayland start the
+# the Wayland grab benchmarks into OUT_DIR/grab.json, screencast the screen
+# cast with the tests' stand-in portal into OUT_DIR/screencast.json; x11 and wayland start the
 # program STARTS times and have capture_latency make CAPTURES captures each
 # time, one JSON line per start in OUT_DIR/latency.jsonl (each start's first
 # capture is the program's first), then CAPTURES more started by
@@ -46,9 +47,11 @@ sys.exit(d.histogram()[0] < d.width * d.height - 2000)" "$out/shown.ppm" "$photo
   }
   wait_until 10 shows_photo || { echo "on_display: swaybg did not show the photo" >&2; exit 1; }
   rm -f "$out/shown.ppm"
-  if [[ $mode == grab ]]; then
-    "$bin/bench/pintravo_bench" --benchmark_filter=WaylandGrab --benchmark_repetitions=5 \
-      --benchmark_report_aggregates_only=true --benchmark_format=json --benchmark_out="$out/grab.json" \
+  if [[ $mode == grab || $mode == screencast ]]; then
+    filter='WaylandGrab_(Screencopy|Portal|Screencast)/'
+    [[ $mode == screencast ]] && filter=WaylandGrab_ScreencastStandIn
+    "$bin/bench/pintravo_bench" --benchmark_filter="$filter" --benchmark_repetitions=5 \
+      --benchmark_report_aggregates_only=true --benchmark_format=json --benchmark_out="$out/$mode.json" \
       --benchmark_out_format=json >/dev/null
     exit 0
   fi

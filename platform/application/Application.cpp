@@ -117,6 +117,7 @@ void Application::Initialize(const ProgramInfo& program)
     QCoreApplication::setOrganizationName(program.maker);
     QCoreApplication::setApplicationVersion(program.version);
     m_applicationId = program.applicationId;
+    QGuiApplication::setDesktopFileName(program.applicationId);
 
     QFont::insertSubstitutions(program.fontFace, program.fontStandIns);
     QFont font(program.fontFace);

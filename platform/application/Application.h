@@ -43,8 +43,9 @@ struct ProgramInfo {
     // The language of Qt's own texts (the file dialog, the standard buttons)
     // and of the dates and names Qt's widgets show.
     QLocale language;
-    // The desktop's id for the program: the name of its .desktop file, and
-    // the name its one run in a session owns on the session bus.
+    // The desktop's id for the program: the name of its .desktop file (what
+    // desktops match its windows by), the name its one run in a session owns
+    // on the session bus, and the name of its folder of per-user state.
     QString applicationId;
     // The environment variable that forces the way the screen is read (for
     // diagnosis); empty: none does.

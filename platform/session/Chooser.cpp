@@ -59,7 +59,7 @@ std::unique_ptr<WindowSystem> windowSystemFor(const SessionFacts& facts)
 // Every source the variable can force, on any desktop.
 QList<ScreenSourceMaker> forceableSources()
 {
-    return {x11ScreenSource(), screencopyScreenSource(), portalScreenSource()};
+    return {x11ScreenSource(), screencopyScreenSource(), portalScreenSource(), screencastScreenSource()};
 }
 
 std::unique_ptr<Desktop>& chosen()

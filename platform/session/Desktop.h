@@ -20,7 +20,7 @@ namespace platform {
 class ScreenSource;
 
 // One way of reading the screen, under the name the program's variable forces
-// it by (x11, screencopy, portal).
+// it by (x11, screencopy, portal, screencast).
 struct ScreenSourceMaker {
     QString name;
     // Throws PlatformError when the source cannot be had here.

@@ -140,4 +140,85 @@ PortalAnswer PortalRequest::screenshot(std::chrono::milliseconds limit, bool use
     return m_answer;
 }
 
+void PortalRequest::onAskResponse(uint response, const QVariantMap& results)
+{
+    if (m_finished)
+        return;
+    m_response.outcome = response == 0 ? PortalResponse::Done : response == 1 ? PortalResponse::Cancelled : PortalResponse::Ended;
+    m_response.results = results;
+    m_response.detail = QStringLiteral("portal response %1").arg(response);
+    m_finished = true;
+    emit settled();
+}
+
+PortalResponse PortalRequest::ask(const QString& interface, const QString& method, const QVariantList& arguments,
+                                  QVariantMap options, std::chrono::milliseconds limit)
+{
+    m_finished = false;
+    m_response = {};
+    if (!m_bus.isConnected()) {
+        const QString error = m_bus.lastError().message();
+        return {PortalResponse::NoPortal, {}, QStringLiteral("no D-Bus session bus%1").arg(error.isEmpty() ? QString() : QStringLiteral(": ") + error)};
+    }
+    const QString token = QStringLiteral("pintravo%1").arg(QRandomGenerator::global()->generate());
+    QString listening = requestPath(m_bus, token);
+    const auto listen = [&](const QString& path) {
+        return m_bus.connect(portalService, path, requestInterface, QStringLiteral("Response"), this,
+                             SLOT(onAskResponse(uint, QVariantMap)));
+    };
+    const auto stop = [&] {
+        m_bus.disconnect(portalService, listening, requestInterface, QStringLiteral("Response"), this,
+                         SLOT(onAskResponse(uint, QVariantMap)));
+    };
+    if (!listen(listening))
+        return {PortalResponse::NoPortal, {}, QStringLiteral("cannot listen for the portal's answer: ") + m_bus.lastError().message()};
+
+    options.insert(QStringLiteral("handle_token"), token);
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, interface, method);
+    call.setArguments(arguments + QVariantList{options});
+
+    const auto settle = [&](PortalResponse response) {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_response = std::move(response);
+        emit settled();
+    };
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        settle({PortalResponse::TimedOut, {}, QStringLiteral("%1: no answer within %2 s").arg(method).arg(limit.count() / 1000.0)});
+    });
+    QObject::connect(this, &PortalRequest::settled, &loop, &QEventLoop::quit);
+    QDBusPendingCallWatcher watcher(m_bus.asyncCall(call, int(limit.count())));
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, [&] {
+        const QDBusPendingReply<QDBusObjectPath> reply = watcher;
+        if (reply.isError()) {
+            const QDBusError error = reply.error();
+            const bool absent = error.type() == QDBusError::ServiceUnknown || error.type() == QDBusError::UnknownInterface
+                || error.type() == QDBusError::UnknownMethod || error.type() == QDBusError::UnknownObject;
+            settle({absent ? PortalResponse::NoPortal : PortalResponse::Failed, {},
+                    method + QStringLiteral(": ") + error.name() + QStringLiteral(": ") + error.message()});
+        } else if (!m_finished && reply.value().path() != listening) {
+            // An older portal may put the Request elsewhere than predicted.
+            stop();
+            listening = reply.value().path();
+            listen(listening);
+        }
+    });
+    timer.start(limit);
+    if (!m_finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    stop();
+    if (m_response.outcome == PortalResponse::TimedOut) {
+        // The desktop's dialog, if it shows one, goes with the request.
+        m_bus.call(QDBusMessage::createMethodCall(portalService, listening, requestInterface, QStringLiteral("Close")),
+                   QDBus::NoBlock);
+    }
+    if (m_response.outcome != PortalResponse::Done && m_response.detail.startsWith(QLatin1String("portal response")))
+        m_response.detail = method + QStringLiteral(": ") + m_response.detail;
+    return m_response;
+}
+
 } // namespace platform

@@ -24,6 +24,21 @@ struct PortalAnswer {
     QString detail; // what the bus or the portal said, for the message
 };
 
+// What the desktop portal answered to any other request (ask()).
+struct PortalResponse {
+    enum Outcome {
+        Done,      // `results` holds the portal's answer (response 0)
+        Cancelled, // the user cancelled the desktop's dialog (response 1)
+        Ended,     // the portal ended the request otherwise (response 2)
+        NoPortal,  // no session bus, no portal, or one without the interface or method
+        Failed,    // the call failed on the bus
+        TimedOut,  // no answer within the time limit
+    };
+    Outcome outcome = Failed;
+    QVariantMap results;
+    QString detail; // what the bus or the portal said, for the message
+};
+
 // One org.freedesktop.portal.Screenshot request, not interactive, answered in
 // a local event loop (user input held back) within `limit`. The Request
 // object's path is predicted from a token of our own and its Response is
@@ -39,6 +54,13 @@ public:
     // lets the user cancel it); it is held back otherwise.
     PortalAnswer screenshot(std::chrono::milliseconds limit, bool userInput = false);
 
+    // Any method of the portal that answers through a Request object
+    // (`interface`.`method`), called with `arguments` and then `options`, to
+    // which the request's handle_token is added; answered the same way as a
+    // screenshot, within `limit`.
+    PortalResponse ask(const QString& interface, const QString& method, const QVariantList& arguments, QVariantMap options,
+                       std::chrono::milliseconds limit);
+
     // The path the portal gives the Request made by `bus` with `token`.
     static QString requestPath(const QDBusConnection& bus, const QString& token);
 
@@ -52,6 +74,7 @@ signals:
 
 private slots:
     void onResponse(uint response, const QVariantMap& results);
+    void onAskResponse(uint response, const QVariantMap& results);
 
 private:
     bool listenAt(const QString& path);
@@ -63,6 +86,7 @@ private:
     QString m_listening;
     PortalAnswer m_answer;
     bool m_finished = false;
+    PortalResponse m_response; // ask()'s answer, once settled
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 // The texts this folder's failures carry, in one place: what went wrong in
@@ -28,6 +29,20 @@ inline QString waitingForPortal()
     return QStringLiteral("正在等待桌面的截屏服务……\n桌面可能正在询问是否允许截屏，请在它的窗口中回答。");
 }
 inline QString stopWaiting() { return QStringLiteral("停止等待"); }
+
+// The screen cast (ScreenCast portal, frames over PipeWire).
+inline QString noScreenCast()
+{
+    return QStringLiteral("此桌面没有提供屏幕共享服务（xdg-desktop-portal 的 ScreenCast），无法用它截取屏幕。");
+}
+inline QString screenCastTimedOut() { return QStringLiteral("桌面的屏幕共享服务没有及时回应，屏幕没有截取。"); }
+inline QString screenCastFailed() { return QStringLiteral("桌面的屏幕共享服务未能截取屏幕。"); }
+inline QString screenCastNoFrame() { return QStringLiteral("屏幕共享没有及时送来画面，屏幕没有截取。"); }
+inline QString screenCastWrongMonitor(const QSize& frame, const QSize& monitor)
+{
+    return QStringLiteral("共享的画面为 %1×%2 像素，与主显示器的 %3×%4 像素不符：下次截屏时请选择主显示器。")
+        .arg(frame.width()).arg(frame.height()).arg(monitor.width()).arg(monitor.height());
+}
 
 inline QString cannotReachCompositor(const QString& detail)
 {

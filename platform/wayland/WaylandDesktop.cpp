@@ -1,9 +1,12 @@
 #include "WaylandDesktop.h"
 
 #include "PortalScreen.h"
+#include "ScreencastScreen.h"
 #include "ScreencopyScreen.h"
 #include "Texts.h"
 #include "screen/NoScreen.h"
+
+#include <QGuiApplication>
 
 namespace platform {
 
@@ -15,6 +18,13 @@ ScreenSourceMaker screencopyScreenSource()
 ScreenSourceMaker portalScreenSource()
 {
     return {QStringLiteral("portal"), [] { return std::make_unique<PortalScreen>(); }};
+}
+
+ScreenSourceMaker screencastScreenSource()
+{
+    return {QStringLiteral("screencast"), [] {
+                return std::make_unique<ScreencastScreen>(RestoreToken(restoreTokenFile(QGuiApplication::desktopFileName())));
+            }};
 }
 
 WaylandDesktop::WaylandDesktop(const SessionFacts& facts, std::unique_ptr<WindowSystem> windows)

@@ -8,6 +8,9 @@ namespace platform {
 // The wlroots screen copy (ScreencopyScreen), and the desktop portal (PortalScreen).
 ScreenSourceMaker screencopyScreenSource();
 ScreenSourceMaker portalScreenSource();
+// One frame of the desktop's screen cast (ScreencastScreen), its restore token
+// kept under the program's desktop id.
+ScreenSourceMaker screencastScreenSource();
 
 // A Wayland desktop with nothing of its own to add (weston, or one the program
 // does not know): its screen copy where the compositor offers one, else the

@@ -8,7 +8,7 @@
 # Run by ctest with PINTRAVO set.
 set -euo pipefail
 source "$(dirname "$0")/../support/e2e.sh"
-expected="PINTRAVO_SCREEN_SOURCE 的值“grim”无法识别，应为 x11、screencopy 或 portal"
+expected="PINTRAVO_SCREEN_SOURCE 的值“grim”无法识别，应为 x11、screencopy、portal 或 screencast"
 
 status=0
 message=$(PINTRAVO_SCREEN_SOURCE=grim QT_QPA_PLATFORM=offscreen timeout 10 "$PINTRAVO" 2>&1 >/dev/null) || status=$?

@@ -11,6 +11,8 @@
 #   session_bus                     a session bus: DBUS_SESSION_BUS_ADDRESS
 #   session_system_bus_standin      an empty second bus: DBUS_SYSTEM_BUS_ADDRESS
 #   session_pipewire                pipewire in $XDG_RUNTIME_DIR
+#   session_wireplumber             its session manager, once the bus starts
+#                                   services with the desktop's environment
 #   session_runtime_processes DIR   every process whose XDG_RUNTIME_DIR is DIR
 
 session_name=${session_name:-desktop-session}
@@ -123,4 +125,13 @@ session_pipewire() {
   pipewire >"${session_logs:-$session_work}/pipewire.log" 2>&1 &
   session_started $!
   session_wait_for 10 "pipewire" test -S "$XDG_RUNTIME_DIR/pipewire-0" || exit 1
+}
+
+# What links a stream to the node it asks for (a screen cast's reader to the
+# compositor's video source): without it no frame ever flows. It has the bus
+# start the desktop portal, which must see the compositor's display by then.
+session_wireplumber() {
+  wireplumber >"${session_logs:-$session_work}/wireplumber.log" 2>&1 &
+  session_started $!
+  session_wait_for 10 "wireplumber" bash -c "pw-dump 2>/dev/null | grep -q '\"application.name\": \"WirePlumber\"'" || exit 1
 }

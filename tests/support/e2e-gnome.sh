@@ -109,10 +109,15 @@ click_button() {
 # from X1,Y1 to X2,Y2 over the frozen screen. Sets ix, iy: where the main
 # picture shows on the screen.
 capture() {
+  click_button 1
+  drag_over_picker "$@"
+}
+# drag_over_picker X1 Y1 X2 Y2: the rest of `capture` once the command is
+# given (and whatever the desktop asked meanwhile is answered).
+drag_over_picker() {
   local left=$(($1 < $3 ? $1 : $3)) top=$(($2 < $4 ? $2 : $4))
   local w=$(($1 - $3)) h=$(($2 - $4))
   w=${w#-} h=${h#-}
-  click_button 1
   wait_until 20 picker_shown || fail "the picker did not appear"
   wait_until 10 shows "$w" "$h" "$left" "$top" "$left" "$top" || fail "the picker does not show the frozen screen"
   input drag "$1" "$2" "$3" "$4"

@@ -15,8 +15,8 @@
 #                       outside a sandbox (yes or no); without it the portal
 #                       asks in the Shell's dialog at the first screenshot
 #
-# The session is what a user logged in to GNOME has: the session bus, pipewire,
-# the Shell (Wayland display wayland-g), the desktop portal with its GNOME
+# The session is what a user logged in to GNOME has: the session bus, pipewire
+# and wireplumber, the Shell (Wayland display wayland-g), the desktop portal with its GNOME
 # backend and the permission store, started by the bus as they are asked for.
 # It runs as the system user pintravo-desktop (made here when missing) when
 # started as root, else as the caller, with a home and a runtime folder of its
@@ -128,6 +128,7 @@ if [[ $xwayland == 1 ]]; then
 fi
 dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE XDG_RUNTIME_DIR \
   $([[ $xwayland == 1 ]] && echo DISPLAY XAUTHORITY)
+session_wireplumber
 
 if [[ $scale != 1 ]]; then
   shell_says scale "$scale" || exit 1

@@ -21,9 +21,10 @@
 #                  (a program's own entry, for the program under test)
 #
 # Always there: a session bus, an empty second bus as the system bus (KWin
-# and Plasma ask logind on it and go on without it), and pipewire. KWin reads
-# the program behind a client or a D-Bus call from /proc/PID/exe, which a
-# process of another user may not read: so the command runs as the session's
+# and Plasma ask logind on it and go on without it), pipewire and its session
+# manager (wireplumber). KWin reads the program behind a client or a D-Bus
+# call from /proc/PID/exe, which a process of another user may not read: so
+# the command runs as the session's
 # user too, pintravo-kde (made here when missing), with HOME and
 # XDG_RUNTIME_DIR folders of its own, WAYLAND_DISPLAY naming KWin's socket
 # and XDG_CURRENT_DESKTOP=KDE. $KDE_SESSION_WORK is a folder it may write.
@@ -193,7 +194,8 @@ if [[ $xwayland == 1 ]]; then
   [[ -n "$XAUTHORITY" ]] || unset XAUTHORITY
   [[ -n "$DISPLAY" ]] || { echo "with-kde: KWin started no XWayland" >&2; exit 1; }
 fi
-dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_RUNTIME_DIR XDG_SESSION_TYPE \
+# As the session's user: the bus takes the call from its own user only.
+as_user dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_RUNTIME_DIR XDG_SESSION_TYPE \
   KDE_FULL_SESSION KDE_SESSION_VERSION HOME ${DISPLAY:+DISPLAY} >/dev/null 2>&1
 
 if [[ $portal == 1 ]]; then
@@ -204,6 +206,14 @@ if [[ $portal == 1 ]]; then
   wait_for "the screenshot portal" bash -c "dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop \
     /org/freedesktop/portal/desktop org.freedesktop.DBus.Introspectable.Introspect | grep -q org.freedesktop.portal.Screenshot" || exit 1
 fi
+
+# Pipewire's session manager links a screen cast's reader to KWin's video
+# source; it has the bus start the portal where none runs yet, which must
+# see KWin by then.
+(cd / && exec setpriv --reuid="$session_user" --regid="$(id -g "$session_user")" --clear-groups wireplumber) \
+  >"$work/wireplumber.log" 2>&1 &
+pids+=($!)
+wait_for "wireplumber" bash -c "pw-dump 2>/dev/null | grep -q '\"application.name\": \"WirePlumber\"'" || exit 1
 
 if [[ $tray == 1 ]]; then
   (cd / && as_user "$(dirname "$0")/kde-panel.sh" "$KDE_SESSION_WORK/plasmashell.log" 90) &

@@ -12,6 +12,10 @@
 #                  bindsym's exec) reaches the command's programs
 #   --portal       the bus, pipewire and the desktop portal with its wlr and gtk
 #                  backends, which answers org.freedesktop.portal.Screenshot
+#                  (its ScreenCast cannot cast here: xdg-desktop-portal-wlr 0.7
+#                  needs a DMA-BUF device, and this machine has no /dev/dri)
+#   --pipewire     the bus, pipewire and its session manager (wireplumber),
+#                  which links a stream to the node it asks for; no portal
 #   --tray         the bus and swaybar at the top of the output, as the tray
 #                  host (its StatusNotifierWatcher on the bus); $SWAYBAR_PID
 #   --vnc          wayvnc on a UNIX socket ($WAYVNC_SOCKET): a virtual pointer
@@ -30,6 +34,7 @@ output=1280x800
 scale=1
 dbus=0
 portal=0
+pipewire=0
 tray=0
 vnc=0
 xwayland=0
@@ -38,7 +43,8 @@ while [[ $# -gt 0 ]]; do
     --output) output=$2; shift 2 ;;
     --scale) scale=$2; shift 2 ;;
     --dbus) dbus=1; shift ;;
-    --portal) dbus=1; portal=1; shift ;;
+    --portal) dbus=1; pipewire=1; portal=1; shift ;;
+    --pipewire) dbus=1; pipewire=1; shift ;;
     --tray) dbus=1; tray=1; shift ;;
     --vnc) vnc=1; shift ;;
     --xwayland) xwayland=1; shift ;;
@@ -119,6 +125,8 @@ export SWAYSOCK
 SWAYSOCK="$sway_runtime/$(ls "$sway_runtime" | grep -E '^sway-ipc' | head -1)"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# State a program keeps for the user (the screen cast's token) stays in the session.
+export XDG_STATE_HOME="$work/state"
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=sway
 unset DISPLAY
 wait_for "sway's outputs" swaymsg -t get_outputs || exit 1
@@ -159,12 +167,20 @@ else
   export DBUS_SESSION_BUS_ADDRESS=disabled:
 fi
 
-if [[ $portal == 1 ]]; then
-  # The wlr backend gives up at start-up when pipewire is not running, and
-  # the services the bus starts take their environment from it.
+if [[ $pipewire == 1 ]]; then
+  # The wlr backend gives up at start-up when pipewire is not running.
   pipewire >"$work/pipewire.log" 2>&1 &
   pids+=($!)
   wait_for "pipewire" bash -c "ls '$XDG_RUNTIME_DIR' | grep -q '^pipewire-0$'" || exit 1
+fi
+if [[ $pipewire == 1 && $portal == 0 ]]; then
+  wireplumber >"$work/wireplumber.log" 2>&1 &
+  pids+=($!)
+  wait_for "wireplumber" bash -c "pw-dump 2>/dev/null | grep -q '\"application.name\": \"WirePlumber\"'" || exit 1
+fi
+
+if [[ $portal == 1 ]]; then
+  # The services the bus starts take their environment from it.
   dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_RUNTIME_DIR XDG_SESSION_TYPE
   /usr/libexec/xdg-desktop-portal-wlr >"$work/portal-wlr.log" 2>&1 &
   pids+=($!)

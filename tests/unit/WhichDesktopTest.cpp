@@ -73,6 +73,8 @@ TEST(DesktopChoice, FollowsTheSessionAndTheVariable)
         {"x11 forced under sway", facts("wayland", false, "sway", swayGlobals, "x11"), "wlroots", "wayland", x11, true},
         {"screencopy forced on X", facts("xcb", false, "", {}, "screencopy"), "X11", "x11", {QStringLiteral("screencopy")}, true},
         {"portal forced on XWayland", facts("xcb", true, "sway", swayGlobals, "portal"), "wlroots", "x11", portal, true},
+        {"screencast forced on GNOME", facts("wayland", false, "GNOME", mutterGlobals, "screencast"), "GNOME", "wayland",
+         {QStringLiteral("screencast")}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -93,8 +95,8 @@ TEST(DesktopChoice, AnUnknownForcedSourceIsNamedWithTheKnownOnes)
             ADD_FAILURE() << "took '" << unknown << "'";
         } catch (const platform::PlatformError& error) {
             EXPECT_EQ(error.message(),
-                      QStringLiteral("环境变量 PINTRAVO_SCREEN_SOURCE 的值“%1”无法识别，应为 x11、screencopy 或 portal。"
-                                     "(PINTRAVO_SCREEN_SOURCE must be x11, screencopy or portal)")
+                      QStringLiteral("环境变量 PINTRAVO_SCREEN_SOURCE 的值“%1”无法识别，应为 x11、screencopy、portal 或 screencast。"
+                                     "(PINTRAVO_SCREEN_SOURCE must be x11, screencopy, portal or screencast)")
                           .arg(QString::fromUtf8(unknown)));
         }
     }

@@ -1,0 +1,103 @@
+#include "ScreencastScreen.h"
+
+#include "PipeWireFrame.h"
+#include "PortalScreen.h"
+#include "ScreencastSession.h"
+#include "ScreencopyScreen.h"
+#include "Texts.h"
+#include "WaylandDisplay.h"
+#include "core/PlatformError.h"
+
+#include <fcntl.h>
+
+namespace platform {
+
+namespace {
+
+// The frame comes within a few frame periods of the start; a compositor that
+// draws nothing new still sends the current picture first.
+constexpr std::chrono::milliseconds frameLimit(5000);
+
+} // namespace
+
+ScreencastScreen::ScreencastScreen(RestoreToken token, Layout layout, std::chrono::milliseconds answerLimit, QDBusConnection bus)
+    : m_token(std::move(token))
+    , m_layout(std::move(layout))
+    , m_answerLimit(answerLimit)
+    , m_bus(std::move(bus))
+{
+    if (!m_layout) {
+        try {
+            m_display = std::make_unique<WaylandDisplay>();
+            m_layout = [this] { return m_display->outputInfos(); };
+        } catch (const PlatformError&) {
+            m_layout = qtScreenOutputs;
+        }
+    }
+}
+
+ScreencastScreen::~ScreencastScreen() = default;
+
+QRect ScreencastScreen::primaryMonitor()
+{
+    const QList<OutputInfo> outputs = m_layout();
+    const QtPrimaryScreen primary = qtPrimaryScreen();
+    const int index = choosePrimaryOutput(outputs, primary.name, primary.geometry);
+    return index < 0 ? QRect() : deviceRect(outputs[index]);
+}
+
+QSize ScreencastScreen::virtualDesktop()
+{
+    const QRect all = desktopRect(m_layout());
+    return QSize(all.right() + 1, all.bottom() + 1).expandedTo(QSize(0, 0));
+}
+
+Bitmap ScreencastScreen::grabPrimaryMonitor()
+{
+    const QString token = m_token.load();
+    ScreencastSession session(m_answerLimit, m_bus);
+    ScreencastStream stream;
+    try {
+        stream = session.start(token);
+    } catch (const PlatformError&) {
+        // Refused, cancelled or failed with it: a token the portal would
+        // take again is no reason to fail, so the next capture asks anew.
+        if (!token.isEmpty())
+            m_token.forget();
+        throw;
+    }
+    // Each session's token replaces the last one, which the portal then
+    // no longer takes.
+    if (stream.restoreToken.isEmpty())
+        m_token.forget();
+    else
+        m_token.store(stream.restoreToken);
+
+    const int remote = fcntl(stream.remote.fileDescriptor(), F_DUPFD_CLOEXEC, 0);
+    if (remote < 0)
+        throw PlatformError(texts::screenCastFailed() + QStringLiteral("(cannot take the PipeWire connection)"));
+    const QImage frame = readPipeWireFrame(remote, stream.node, frameLimit);
+    session.close();
+
+    const QRect monitor = primaryMonitor();
+    if (frame.size() != monitor.size()) {
+        // The user shared another monitor than the primary one: asked anew next time.
+        m_token.forget();
+        throw PlatformError(texts::screenCastWrongMonitor(frame.size(), monitor.size()));
+    }
+    return Bitmap::adopt(frame, PixelFormat::Xrgb32);
+}
+
+Bitmap ScreencastScreen::grab(const QRect& rect)
+{
+    if (rect.isEmpty())
+        return Bitmap(0, 0, PixelFormat::Xrgb32);
+    const QRect primary = primaryMonitor();
+    const Bitmap whole = grabPrimaryMonitor();
+    const QRect part = rect.intersected(primary);
+    if (part.isEmpty())
+        return Bitmap(0, 0, PixelFormat::Xrgb32);
+    return part == primary ? whole : whole.cut(part.translated(-primary.topLeft()));
+}
+
+} // namespace platform
