@@ -14,8 +14,14 @@
 #   session_wireplumber             its session manager, once the bus starts
 #                                   services with the desktop's environment
 #   session_runtime_processes DIR   every process whose XDG_RUNTIME_DIR is DIR
+#   session_wireplumber             pipewire's session manager
+#
+# A script that stays root and runs the desktop as another user sets
+# session_run_as to the command that does so: the buses, pipewire and
+# wireplumber start through it (from /, which that user may read).
 
 session_name=${session_name:-desktop-session}
+session_run_as=()
 session_pids=()
 session_work=
 
@@ -100,7 +106,7 @@ session_wait_for() {
 
 # A bus daemon writing its address to FILE, logging to LOG.
 session_bus_daemon() {
-  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$1" >"$2" 2>&1 &
+  (cd / && exec "${session_run_as[@]}" dbus-daemon --session --nofork --nopidfile --print-address=3) 3>"$1" >"$2" 2>&1 &
   session_started $!
   session_wait_for 10 "the bus $(basename "$1")" test -s "$1" || exit 1
 }
@@ -122,7 +128,7 @@ session_system_bus_standin() {
 }
 
 session_pipewire() {
-  pipewire >"${session_logs:-$session_work}/pipewire.log" 2>&1 &
+  (cd / && exec "${session_run_as[@]}" pipewire) >"${session_logs:-$session_work}/pipewire.log" 2>&1 &
   session_started $!
   session_wait_for 10 "pipewire" test -S "$XDG_RUNTIME_DIR/pipewire-0" || exit 1
 }
@@ -131,7 +137,7 @@ session_pipewire() {
 # compositor's video source): without it no frame ever flows. It has the bus
 # start the desktop portal, which must see the compositor's display by then.
 session_wireplumber() {
-  wireplumber >"${session_logs:-$session_work}/wireplumber.log" 2>&1 &
+  (cd / && exec "${session_run_as[@]}" wireplumber) >"${session_logs:-$session_work}/wireplumber.log" 2>&1 &
   session_started $!
   session_wait_for 10 "wireplumber" bash -c "pw-dump 2>/dev/null | grep -q '\"application.name\": \"WirePlumber\"'" || exit 1
 }

@@ -53,82 +53,32 @@ while [[ $# -gt 0 ]]; do
 done
 [[ -n "${KDE_INPUT:-}" ]] && apps+=("$KDE_INPUT")
 
-# --- What a desktop session needs whatever the desktop: the user, its
-# --- folders, the two buses and pipewire. (The GNOME session needs the same.)
-session_user=pintravo-kde
-if ! id "$session_user" >/dev/null 2>&1; then
-  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$session_user" || {
-    echo "with-kde: cannot create the user $session_user that the session runs as" >&2
-    exit 1
-  }
-fi
-work=$(mktemp -d)
-chmod 711 "$work"
+session_name=with-kde
+source "$(dirname "${BASH_SOURCE[0]}")/desktop-session.sh"
+kde_user=pintravo-kde
+session_user "$kde_user"
+session_begin
+work=$session_work
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" KDE_SESSION_WORK="$work/shared"
 mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
 mkdir -m 755 "$KDE_SESSION_WORK"
-chown "$session_user": "$HOME" "$XDG_RUNTIME_DIR" "$KDE_SESSION_WORK"
-pids=()
-# Every process started here, and whatever they started (services the bus
-# activated, XWayland), by id.
-descendants() {
-  local child
-  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
-    echo "$child"
-    descendants "$child"
-  done
+chown "$kde_user": "$HOME" "$XDG_RUNTIME_DIR" "$KDE_SESSION_WORK"
+session_run_as=(setpriv --reuid="$kde_user" --regid="$(id -g "$kde_user")" --clear-groups)
+# Daemons the command started (kde-panel.sh) name themselves in a file.
+with_kde_end() {
+  [[ -r "$XDG_RUNTIME_DIR/daemons" ]] && session_pids+=($(cat "$XDG_RUNTIME_DIR/daemons"))
+  session_end
 }
-running() { # running PID...: whether any of them still runs
-  local pid
-  for pid in "$@"; do kill -0 "$pid" 2>/dev/null && return 0; done
-  return 1
-}
-cleanup() {
-  local all=() pid
-  # Daemons the command started (kde-panel.sh) name themselves in a file.
-  [[ -r "$XDG_RUNTIME_DIR/daemons" ]] && pids+=($(cat "$XDG_RUNTIME_DIR/daemons"))
-  for pid in "${pids[@]}"; do all+=("$pid" $(descendants "$pid")); done
-  [[ ${#all[@]} -gt 0 ]] || { rm -rf "$work"; return; }
-  kill "${all[@]}" 2>/dev/null
-  # They write into the session's folders until they have ended.
-  for _ in $(seq 50); do
-    running "${all[@]}" || break
-    sleep 0.1
-  done
-  kill -KILL "${all[@]}" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap with_kde_end EXIT
 # as_user COMMAND...: COMMAND as the session's user, in this environment.
-as_user() {
-  setpriv --reuid="$session_user" --regid="$(id -g "$session_user")" --clear-groups "$@"
-}
-wait_for() { # wait_for <what> <command...>: up to 20 s
-  local what=$1; shift
-  for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "with-kde: $what did not come up" >&2
-  for log in "$work"/*.log; do echo "--- $log" >&2; tail -n 20 "$log" >&2; done
-  return 1
-}
+as_user() { "${session_run_as[@]}" "$@"; }
+wait_for() { session_wait_for 20 "$@"; } # wait_for WHAT COMMAND...: up to 20 s
 # The caller's desktop must not leak in.
 unset DISPLAY XAUTHORITY WAYLAND_DISPLAY SWAYSOCK DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
 export XDG_SESSION_TYPE=wayland
-(cd / && exec setpriv --reuid="$session_user" --regid="$(id -g "$session_user")" --clear-groups \
-  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1) &
-pids+=($!)
-(cd / && exec setpriv --reuid="$session_user" --regid="$(id -g "$session_user")" --clear-groups \
-  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/system-bus" >"$work/system-bus.log" 2>&1) &
-pids+=($!)
-wait_for "the buses" bash -c "test -s '$work/bus' && test -s '$work/system-bus'" || exit 1
-export DBUS_SESSION_BUS_ADDRESS DBUS_SYSTEM_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
-DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$work/system-bus")
-(cd / && exec setpriv --reuid="$session_user" --regid="$(id -g "$session_user")" --clear-groups pipewire) \
-  >"$work/pipewire.log" 2>&1 &
-pids+=($!)
-wait_for "pipewire" test -S "$XDG_RUNTIME_DIR/pipewire-0" || exit 1
-# --- End of what every desktop session needs.
+session_bus
+session_system_bus_standin
+session_pipewire
 
 export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
 
@@ -184,7 +134,7 @@ mv "$XDG_RUNTIME_DIR/kwin-ready.part" "$XDG_RUNTIME_DIR/kwin-ready"
 SCRIPT
 chmod 755 "$work/kwin-ready.sh"
 (cd / && as_user "$work/kwin_wayland" "${kwin_options[@]}" -- "$work/kwin-ready.sh") >"$work/kwin.log" 2>&1 &
-pids+=($!)
+session_started $!
 wait_for "KWin" test -e "$XDG_RUNTIME_DIR/kwin-ready" || exit 1
 export WAYLAND_DISPLAY=wayland-kde
 if [[ $xwayland == 1 ]]; then
@@ -200,9 +150,9 @@ as_user dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP X
 
 if [[ $portal == 1 ]]; then
   (cd / && as_user /usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde) >"$work/portal-kde.log" 2>&1 &
-  pids+=($!)
+  session_started $!
   (cd / && as_user /usr/libexec/xdg-desktop-portal) >"$work/portal.log" 2>&1 &
-  pids+=($!)
+  session_started $!
   wait_for "the screenshot portal" bash -c "dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop \
     /org/freedesktop/portal/desktop org.freedesktop.DBus.Introspectable.Introspect | grep -q org.freedesktop.portal.Screenshot" || exit 1
 fi
@@ -210,18 +160,15 @@ fi
 # Pipewire's session manager links a screen cast's reader to KWin's video
 # source; it has the bus start the portal where none runs yet, which must
 # see KWin by then.
-(cd / && exec setpriv --reuid="$session_user" --regid="$(id -g "$session_user")" --clear-groups wireplumber) \
-  >"$work/wireplumber.log" 2>&1 &
-pids+=($!)
-wait_for "wireplumber" bash -c "pw-dump 2>/dev/null | grep -q '\"application.name\": \"WirePlumber\"'" || exit 1
+session_wireplumber
 
 if [[ $tray == 1 ]]; then
   (cd / && as_user "$(dirname "$0")/kde-panel.sh" "$KDE_SESSION_WORK/plasmashell.log" 90) &
-  pids+=($!)
+  session_started $!
   wait $! || exit 1
 fi
 
 # In the background, so that what it leaves running ends with the session.
 cd "$KDE_SESSION_WORK" && as_user "$@" &
-pids+=($!)
+session_started $!
 wait $!
