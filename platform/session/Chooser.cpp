@@ -52,7 +52,8 @@ std::unique_ptr<WindowSystem> windowSystemFor(const SessionFacts& facts)
     if (facts.qtPlatform == QLatin1String("xcb"))
         return std::make_unique<X11Windows>();
     if (facts.qtPlatform.startsWith(QLatin1String("wayland")))
-        return std::make_unique<WaylandWindows>(facts.compositorOffers("zwlr_data_control_manager_v1"));
+        return std::make_unique<WaylandWindows>(facts.compositorOffers("zwlr_data_control_manager_v1"),
+                                                WlrootsDesktop::runsIn(facts));
     return std::make_unique<OffscreenWindows>();
 }
 

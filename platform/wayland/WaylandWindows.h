@@ -8,8 +8,10 @@ namespace platform {
 class WaylandWindows : public WindowSystem {
 public:
     // `dataControl`: the compositor offers the wlroots data control.
-    explicit WaylandWindows(bool dataControl)
+    // `freesHidden`: see freesHiddenWindowSurfaces.
+    WaylandWindows(bool dataControl, bool freesHidden)
         : m_dataControl(dataControl)
+        , m_freesHidden(freesHidden)
     {
     }
     QString name() const override { return QStringLiteral("wayland"); }
@@ -34,17 +36,21 @@ public:
     // "wayland", where a keeper can serve and the selection the compositor
     // offers is the program's picture.
     QString clipboardKeeperClaim() const override;
-    // Yes: hiding a window already ends its surface on the compositor's side,
-    // while Qt keeps every buffer it drew the window in, up to five of the
-    // window's size: a compositor holds the buffer it shows until the next
-    // one comes, so each repaint in between takes another. A tiling
-    // compositor makes the main window as large as the output, and a hidden
-    // main window would hold several screens' worth of pixels all through
-    // the capture.
-    bool freesHiddenWindowSurfaces() const override { return true; }
+    // On a wlroots compositor: hiding a window already ends its surface on
+    // the compositor's side, while Qt keeps every buffer it drew the window
+    // in, up to five of the window's size: a compositor holds the buffer it
+    // shows until the next one comes, so each repaint in between takes
+    // another. A tiling compositor (sway) makes the main window as large as
+    // the output, and a hidden main window would hold several screens' worth
+    // of pixels all through the capture. GNOME and KDE float the main window
+    // at its own small size, so keeping its buffers costs little there; and
+    // under GNOME, the picker made anew after the screen cast's dialog did
+    // not show the frozen screen (not yet understood), so they keep them.
+    bool freesHiddenWindowSurfaces() const override { return m_freesHidden; }
 
 private:
     bool m_dataControl;
+    bool m_freesHidden;
 };
 
 } // namespace platform
