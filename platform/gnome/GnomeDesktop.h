@@ -4,8 +4,10 @@
 
 namespace platform {
 
-// GNOME Shell (mutter): no wlroots screen copy, so the desktop portal reads
-// the screen.
+// GNOME Shell (mutter): no wlroots screen copy. One frame of its screen cast
+// reads the screen, many times quicker than its screenshot through the
+// desktop portal and asking the user once; the portal's screenshot stays for
+// when the cast is not offered or fails.
 class GnomeDesktop : public WaylandDesktop {
 public:
     static bool runsIn(const SessionFacts& facts)
@@ -16,8 +18,7 @@ public:
     QString name() const override { return QStringLiteral("GNOME"); }
 
 protected:
-    // The portal's GNOME backend asks GNOME Shell for the picture.
-    bool portalTakesScreenshots() const override { return true; }
+    QList<ScreenSourceMaker> offeredScreenSources() const override;
 };
 
 } // namespace platform

@@ -59,7 +59,7 @@ Bitmap ScreencastScreen::grabPrimaryMonitor()
     ScreencastStream stream;
     try {
         stream = session.start(token);
-    } catch (const PlatformError&) {
+    } catch (const ScreencastError&) {
         // Refused, cancelled or failed with it: a token the portal would
         // take again is no reason to fail, so the next capture asks anew.
         if (!token.isEmpty())
@@ -75,15 +75,20 @@ Bitmap ScreencastScreen::grabPrimaryMonitor()
 
     const int remote = fcntl(stream.remote.fileDescriptor(), F_DUPFD_CLOEXEC, 0);
     if (remote < 0)
-        throw PlatformError(texts::screenCastFailed() + QStringLiteral("(cannot take the PipeWire connection)"));
-    const QImage frame = readPipeWireFrame(remote, stream.node, frameLimit);
+        throw ScreencastError(ScreencastError::Failed, texts::screenCastFailed() + QStringLiteral("(cannot take the PipeWire connection)"));
+    QImage frame;
+    try {
+        frame = readPipeWireFrame(remote, stream.node, frameLimit);
+    } catch (const PlatformError& error) {
+        throw ScreencastError(ScreencastError::Failed, error.message());
+    }
     session.close();
 
     const QRect monitor = primaryMonitor();
     if (frame.size() != monitor.size()) {
         // The user shared another monitor than the primary one: asked anew next time.
         m_token.forget();
-        throw PlatformError(texts::screenCastWrongMonitor(frame.size(), monitor.size()));
+        throw ScreencastError(ScreencastError::Refused, texts::screenCastWrongMonitor(frame.size(), monitor.size()));
     }
     return Bitmap::adopt(frame, PixelFormat::Xrgb32);
 }

@@ -19,7 +19,9 @@ class WaylandDisplay;
 // ends the session at once. The first grab asks the user through the
 // desktop's dialog; the token the portal then gives is kept (`token`), and
 // later grabs start with it without asking. A token the portal no longer
-// takes is forgotten, so that the next grab asks again.
+// takes is forgotten, so that the next grab asks again. A grab fails with a
+// ScreencastError, which says whether the user refused, the cast is not
+// offered, or it failed.
 class ScreencastScreen : public ScreenSource {
 public:
     using Layout = std::function<QList<OutputInfo>()>;

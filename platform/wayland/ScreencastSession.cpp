@@ -25,24 +25,26 @@ constexpr uint monitorSource = 1;
 constexpr uint hiddenCursor = 1;
 constexpr uint persistUntilRevoked = 2;
 
-PlatformError screenCastError(const PortalResponse& response)
+ScreencastError screenCastError(const PortalResponse& response)
 {
-    QString text;
+    QString text = texts::screenCastFailed();
+    ScreencastError::Kind kind = ScreencastError::Failed;
     switch (response.outcome) {
     case PortalResponse::Cancelled:
         text = texts::portalRefused();
+        kind = ScreencastError::Refused;
         break;
     case PortalResponse::NoPortal:
         text = texts::noScreenCast();
+        kind = ScreencastError::NotOffered;
         break;
     case PortalResponse::TimedOut:
         text = texts::screenCastTimedOut();
         break;
     default:
-        text = texts::screenCastFailed();
         break;
     }
-    return PlatformError(text + QStringLiteral("(ScreenCast portal: %1)").arg(response.detail));
+    return ScreencastError(kind, text + QStringLiteral("(ScreenCast portal: %1)").arg(response.detail));
 }
 
 PortalResponse ask(QDBusConnection bus, const QString& method, const QVariantList& arguments, const QVariantMap& options,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PlatformError.h"
+
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 #include <QPoint>
@@ -10,6 +12,26 @@
 #include <optional>
 
 namespace platform {
+
+// Why a grab through the screen cast failed, for the source that may then
+// read the screen another way.
+class ScreencastError : public PlatformError {
+public:
+    enum Kind {
+        Refused,    // the user's own answer: the dialog cancelled, or another monitor than the primary shared
+        NotOffered, // no portal, or one without the screen cast
+        Failed,     // offered, but no frame came: the portal, PipeWire or the wait failed
+    };
+    ScreencastError(Kind kind, const QString& message)
+        : PlatformError(message)
+        , m_kind(kind)
+    {
+    }
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
 
 // The stream a started screen cast offers.
 struct ScreencastStream {
@@ -25,8 +47,8 @@ struct ScreencastStream {
 // desktop asks nobody), its cast started without the pointer, and the
 // PipeWire connection that carries it opened. The session ends with the
 // object. Every step is answered within `limit` (a dialog the desktop shows
-// the user included); a failure is a PlatformError: a cancelled dialog gives
-// the refused-screenshot text.
+// the user included); a failure is a ScreencastError: a cancelled dialog is
+// Refused, with the refused-screenshot text.
 class ScreencastSession {
 public:
     explicit ScreencastSession(std::chrono::milliseconds limit, QDBusConnection bus = QDBusConnection::sessionBus());

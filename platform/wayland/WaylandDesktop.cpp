@@ -1,6 +1,7 @@
 #include "WaylandDesktop.h"
 
 #include "PortalScreen.h"
+#include "ScreencastFirstScreen.h"
 #include "ScreencastScreen.h"
 #include "ScreencopyScreen.h"
 #include "Texts.h"
@@ -20,10 +21,24 @@ ScreenSourceMaker portalScreenSource()
     return {QStringLiteral("portal"), [] { return std::make_unique<PortalScreen>(); }};
 }
 
+namespace {
+
+std::unique_ptr<ScreencastScreen> makeScreencastScreen()
+{
+    return std::make_unique<ScreencastScreen>(RestoreToken(restoreTokenFile(QGuiApplication::desktopFileName())));
+}
+
+} // namespace
+
 ScreenSourceMaker screencastScreenSource()
 {
+    return {QStringLiteral("screencast"), [] { return makeScreencastScreen(); }};
+}
+
+ScreenSourceMaker screencastFirstScreenSource()
+{
     return {QStringLiteral("screencast"), [] {
-                return std::make_unique<ScreencastScreen>(RestoreToken(restoreTokenFile(QGuiApplication::desktopFileName())));
+                return std::make_unique<ScreencastFirstScreen>(makeScreencastScreen(), std::make_unique<PortalScreen>());
             }};
 }
 

@@ -11,6 +11,9 @@ ScreenSourceMaker portalScreenSource();
 // One frame of the desktop's screen cast (ScreencastScreen), its restore token
 // kept under the program's desktop id.
 ScreenSourceMaker screencastScreenSource();
+// The screen cast with the desktop portal for when it is not offered or
+// fails (ScreencastFirstScreen), under the screen cast's name.
+ScreenSourceMaker screencastFirstScreenSource();
 
 // A Wayland desktop with nothing of its own to add (weston, or one the program
 // does not know): its screen copy where the compositor offers one, else the

@@ -1,7 +1,9 @@
 #!/bin/bash
-# The capture from end to end in a GNOME session (headless GNOME Shell, the
-# screenshot portal with the permission granted ahead), at scale E2E_SCALE (1;
-# gnome_capture_scaled.sh runs it at 2):
+# The capture from end to end in a GNOME session through the screenshot
+# portal (headless GNOME Shell, the permission granted ahead), at scale
+# E2E_SCALE (1; gnome_capture_scaled.sh runs it at 2). The portal is GNOME's
+# fallback for when its screen cast gives no picture (gnome_screencast.sh
+# tests that default), so PINTRAVO_SCREEN_SOURCE=portal keeps it on that route:
 # - Qt on its Wayland platform: "抓取屏幕", a drag over the frozen known
 #   wallpaper, and the main window back showing exactly the dragged region;
 #   "到剪贴板", and the clipboard holds that region;
@@ -14,6 +16,8 @@ set -euo pipefail
 
 E2E_GNOME_OPTIONS="--permission yes"
 source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/e2e-gnome.sh"
+
+export PINTRAVO_SCREEN_SOURCE=portal
 
 show_wallpaper
 

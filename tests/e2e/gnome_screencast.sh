@@ -1,7 +1,7 @@
 #!/bin/bash
-# The capture through one frame of GNOME's screen cast (PINTRAVO_SCREEN_SOURCE=
-# screencast; Qt on its Wayland platform) in a headless GNOME Shell, at scale
-# E2E_SCALE (1; gnome_screencast_scaled.sh runs it at 2):
+# The capture through one frame of GNOME's screen cast, GNOME's default source
+# (Qt on its Wayland platform), in a headless GNOME Shell, at scale E2E_SCALE
+# (1; gnome_screencast_scaled.sh runs it at 2):
 # - the first capture shows GNOME's "Screen Share" dialog; cancelled, the
 #   capture ends as a refused one (the error box, no picker, the main window
 #   back) and no token is kept;
@@ -16,7 +16,6 @@ set -euo pipefail
 
 source "${TESTS_DIR:=$(cd "$(dirname "$0")/.." && pwd)}/support/e2e-gnome.sh"
 
-export PINTRAVO_SCREEN_SOURCE=screencast
 token_file=$HOME/.local/state/$PINTRAVO_APP_ID/screencast-restore-token
 
 source "$TESTS_DIR/support/gnome-screen-share.sh"

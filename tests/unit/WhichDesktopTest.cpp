@@ -55,15 +55,16 @@ TEST(DesktopChoice, FollowsTheSessionAndTheVariable)
     const QStringList screencopyThenPortal{QStringLiteral("screencopy"), QStringLiteral("portal")};
     const QStringList portal{QStringLiteral("portal")};
     const QStringList kwinThenPortal{QStringLiteral("kwin"), QStringLiteral("portal")};
+    const QStringList screencastThenPortal{QStringLiteral("screencast"), QStringLiteral("portal")};
     const Row rows[] = {
         {"an X session", facts("xcb", false, "", {}), "X11", "x11", x11, true},
         {"GNOME on Xorg", facts("xcb", false, "GNOME", {}), "X11", "x11", x11, true},
         {"XWayland under sway", facts("xcb", true, "sway", swayGlobals), "wlroots", "x11", screencopyThenPortal, true},
-        {"XWayland under GNOME", facts("xcb", true, "GNOME", mutterGlobals), "GNOME", "x11", portal, true},
+        {"XWayland under GNOME", facts("xcb", true, "GNOME", mutterGlobals), "GNOME", "x11", screencastThenPortal, true},
         {"XWayland under KDE", facts("xcb", true, "KDE", kwinGlobals), "KDE Plasma", "x11", kwinThenPortal, true},
         {"sway", facts("wayland", false, "sway", swayGlobals), "wlroots", "wayland", screencopyThenPortal, true},
         {"a wlroots desktop known by its screen copy", facts("wayland", false, "Hyprland", swayGlobals), "wlroots", "wayland", screencopyThenPortal, true},
-        {"GNOME", facts("wayland", false, "ubuntu:GNOME", mutterGlobals), "GNOME", "wayland", portal, false},
+        {"GNOME", facts("wayland", false, "ubuntu:GNOME", mutterGlobals), "GNOME", "wayland", screencastThenPortal, false},
         {"KDE Plasma", facts("wayland-egl", false, "KDE", kwinGlobals), "KDE Plasma", "wayland", kwinThenPortal, true},
         {"weston: no screen copy, nobody to take the portal's screenshots", facts("wayland", false, "weston", westonGlobals),
          "Wayland", "wayland", {QStringLiteral("none")}, false},
@@ -75,6 +76,7 @@ TEST(DesktopChoice, FollowsTheSessionAndTheVariable)
         {"portal forced on XWayland", facts("xcb", true, "sway", swayGlobals, "portal"), "wlroots", "x11", portal, true},
         {"screencast forced on GNOME", facts("wayland", false, "GNOME", mutterGlobals, "screencast"), "GNOME", "wayland",
          {QStringLiteral("screencast")}, false},
+        {"portal forced on GNOME", facts("wayland", false, "GNOME", mutterGlobals, "portal"), "GNOME", "wayland", portal, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
