@@ -56,16 +56,6 @@ PlatformError unreadableFile(const PortalFile& file)
 
 } // namespace
 
-QList<OutputInfo> qtScreenOutputs()
-{
-    QList<OutputInfo> outputs;
-    if (!qGuiApp)
-        return outputs;
-    for (const QScreen* screen : QGuiApplication::screens())
-        outputs.append({screen->name(), screen->geometry(), (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize()});
-    return outputs;
-}
-
 bool portalCanTakeScreenshots(const QDBusConnection& bus)
 {
     const QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
@@ -75,44 +65,29 @@ bool portalCanTakeScreenshots(const QDBusConnection& bus)
 }
 
 PortalScreen::PortalScreen(Layout layout, std::chrono::milliseconds answerLimit, QDBusConnection bus)
-    : m_layout(std::move(layout))
+    : m_outputs(std::move(layout))
     , m_answerLimit(answerLimit)
     , m_bus(std::move(bus))
 {
-    if (!m_layout) {
-        // The compositor knows each output's device size, also at a
-        // fractional scale, which Qt does not tell.
-        try {
-            m_display = std::make_unique<WaylandDisplay>();
-            m_layout = [this] { return m_display->outputInfos(); };
-        } catch (const PlatformError&) {
-            m_layout = qtScreenOutputs;
-        }
-    }
 }
 
 PortalScreen::~PortalScreen() = default;
 
 QRect PortalScreen::primaryMonitor()
 {
-    const QList<OutputInfo> outputs = m_layout();
-    const QtPrimaryScreen primary = qtPrimaryScreen();
-    const int index = choosePrimaryOutput(outputs, primary.name, primary.geometry);
-    return index < 0 ? QRect() : deviceRect(outputs[index]);
+    return m_outputs.primaryMonitor();
 }
 
 QString PortalScreen::primaryOutputName()
 {
-    const QList<OutputInfo> outputs = m_layout();
-    const QtPrimaryScreen primary = qtPrimaryScreen();
-    const int index = choosePrimaryOutput(outputs, primary.name, primary.geometry);
+    const QList<OutputInfo> outputs = m_outputs.list();
+    const int index = DesktopOutputs::primaryOf(outputs);
     return index < 0 ? QString() : outputs[index].name;
 }
 
 QSize PortalScreen::virtualDesktop()
 {
-    const QRect all = desktopRect(m_layout());
-    return QSize(all.right() + 1, all.bottom() + 1).expandedTo(QSize(0, 0));
+    return m_outputs.virtualDesktop();
 }
 
 PortalAnswer PortalScreen::ask(PortalRequest& request, bool& noticeShown)
@@ -190,11 +165,9 @@ QImage PortalScreen::screenshot(const QList<OutputInfo>& outputs)
 
 Bitmap PortalScreen::grabPrimaryMonitor()
 {
-    const QList<OutputInfo> outputs = m_layout();
+    const QList<OutputInfo> outputs = m_outputs.list();
     const QImage picture = screenshot(outputs);
-    const QtPrimaryScreen primary = qtPrimaryScreen();
-    return Bitmap::adopt(outputPart(picture, outputs, choosePrimaryOutput(outputs, primary.name, primary.geometry)),
-                         PixelFormat::Xrgb32);
+    return Bitmap::adopt(outputPart(picture, outputs, DesktopOutputs::primaryOf(outputs)), PixelFormat::Xrgb32);
 }
 
 Bitmap PortalScreen::grab(const QRect& rect)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OutputLayout.h"
+#include "DesktopOutputs.h"
 #include "screen/ScreenSource.h"
 
 #include <QDBusConnection>
@@ -13,7 +13,6 @@
 namespace platform {
 
 class PortalRequest;
-class WaylandDisplay;
 struct PortalAnswer;
 
 // The screen of a Wayland desktop that lets programs reach it only through
@@ -31,7 +30,7 @@ struct PortalAnswer;
 // wait ended has its file removed by the same rule.
 class PortalScreen : public ScreenSource {
 public:
-    using Layout = std::function<QList<OutputInfo>()>;
+    using Layout = DesktopOutputs::Layout;
 
     // How long the portal may take, which includes a permission question
     // that the desktop may put to the user. Shorter than any portal's own
@@ -67,17 +66,13 @@ private:
     PortalAnswer ask(PortalRequest& request, bool& noticeShown);
     void cleanUpAfter(std::unique_ptr<PortalRequest> request, const timespec& requestedAt, QSize bound);
 
-    std::unique_ptr<WaylandDisplay> m_display;
-    Layout m_layout;
+    DesktopOutputs m_outputs;
     std::chrono::milliseconds m_answerLimit;
     std::chrono::milliseconds m_noticeDelay = defaultNoticeDelay;
     QDBusConnection m_bus;
     // Requests whose wait ended before the portal answered.
     std::vector<std::unique_ptr<PortalRequest>> m_unanswered;
 };
-
-// Qt's screens as outputs: their places, and their sizes in device pixels.
-QList<OutputInfo> qtScreenOutputs();
 
 // Whether the portal can take a screenshot of this desktop: its backends ask
 // the compositor's own screenshot service (GNOME Shell's, KWin's) where the

@@ -22,34 +22,22 @@ constexpr std::chrono::milliseconds frameLimit(5000);
 
 ScreencastScreen::ScreencastScreen(RestoreToken token, Layout layout, std::chrono::milliseconds answerLimit, QDBusConnection bus)
     : m_token(std::move(token))
-    , m_layout(std::move(layout))
+    , m_outputs(std::move(layout))
     , m_answerLimit(answerLimit)
     , m_bus(std::move(bus))
 {
-    if (!m_layout) {
-        try {
-            m_display = std::make_unique<WaylandDisplay>();
-            m_layout = [this] { return m_display->outputInfos(); };
-        } catch (const PlatformError&) {
-            m_layout = qtScreenOutputs;
-        }
-    }
 }
 
 ScreencastScreen::~ScreencastScreen() = default;
 
 QRect ScreencastScreen::primaryMonitor()
 {
-    const QList<OutputInfo> outputs = m_layout();
-    const QtPrimaryScreen primary = qtPrimaryScreen();
-    const int index = choosePrimaryOutput(outputs, primary.name, primary.geometry);
-    return index < 0 ? QRect() : deviceRect(outputs[index]);
+    return m_outputs.primaryMonitor();
 }
 
 QSize ScreencastScreen::virtualDesktop()
 {
-    const QRect all = desktopRect(m_layout());
-    return QSize(all.right() + 1, all.bottom() + 1).expandedTo(QSize(0, 0));
+    return m_outputs.virtualDesktop();
 }
 
 Bitmap ScreencastScreen::grabPrimaryMonitor()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OutputLayout.h"
+#include "DesktopOutputs.h"
 #include "RestoreToken.h"
 #include "screen/ScreenSource.h"
 
@@ -10,8 +10,6 @@
 #include <memory>
 
 namespace platform {
-
-class WaylandDisplay;
 
 // The screen of a Wayland desktop read as one frame of its screen cast
 // (org.freedesktop.portal.ScreenCast, frames over PipeWire): each grab starts
@@ -24,7 +22,7 @@ class WaylandDisplay;
 // offered, or it failed.
 class ScreencastScreen : public ScreenSource {
 public:
-    using Layout = std::function<QList<OutputInfo>()>;
+    using Layout = DesktopOutputs::Layout;
 
     // `layout` lists the outputs (empty: from the compositor where the
     // program reaches it, else Qt's screens); `answerLimit` bounds each of
@@ -42,9 +40,8 @@ public:
     Bitmap grabPrimaryMonitor() override;
 
 private:
-    std::unique_ptr<WaylandDisplay> m_display;
     RestoreToken m_token;
-    Layout m_layout;
+    DesktopOutputs m_outputs;
     std::chrono::milliseconds m_answerLimit;
     QDBusConnection m_bus;
 };
