@@ -3,6 +3,7 @@
 #include "ModalWatcher.h"
 #include "Printers.h"
 #include "ProgramWindows.h"
+#include "ShownProgram.h"
 #include "TestPictures.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -27,18 +28,11 @@ class CaptureFlow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto fake = std::make_unique<FakeScreen>(patternBitmap(QSize(640, 480)));
-        screen = fake.get();
-        platform::setScreenSource(std::move(fake));
-        windows.emplace();
-        Form1->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+        program.emplace();
+        ASSERT_TRUE(ShownProgram::exposed());
+        screen = program->screen;
     }
-    void TearDown() override
-    {
-        windows.reset();
-        platform::setScreenSource(nullptr);
-    }
+    void TearDown() override { program.reset(); }
 
     // Runs the capture command; `inPicker` acts on the shown picker.
     static void capture(const std::function<void()>& inPicker) { ProgramWindows::capture(inPicker); }
@@ -51,7 +45,7 @@ protected:
         QTest::mouseRelease(on, Qt::LeftButton, {}, to);
     }
 
-    std::optional<ProgramWindows> windows;
+    std::optional<ShownProgram> program;
     FakeScreen* screen = nullptr;
 };
 

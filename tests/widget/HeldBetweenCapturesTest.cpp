@@ -4,6 +4,7 @@
 #include "FakeDesktop.h"
 #include "FakeScreen.h"
 #include "ProgramWindows.h"
+#include "ShownProgram.h"
 #include "TestPictures.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -27,18 +28,10 @@ class HeldBetweenCaptures : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override
     {
-        platform::setScreenSource(std::make_unique<FakeScreen>(patternBitmap(QSize(640, 480))));
-        platform::setDesktop(std::make_unique<FakeDesktop>(true, GetParam().freesHiddenSurfaces));
-        windows.emplace();
-        Form1->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+        program.emplace(std::make_unique<FakeDesktop>(true, GetParam().freesHiddenSurfaces));
+        ASSERT_TRUE(ShownProgram::exposed());
     }
-    void TearDown() override
-    {
-        windows.reset();
-        platform::setScreenSource(nullptr);
-        platform::setDesktop(nullptr);
-    }
+    void TearDown() override { program.reset(); }
 
     static void drag(QWidget* on, QPoint from, QPoint to)
     {
@@ -53,7 +46,7 @@ protected:
         return !window->testAttribute(Qt::WA_WState_Created) && window->backingStore() == nullptr;
     }
 
-    std::optional<ProgramWindows> windows;
+    std::optional<ShownProgram> program;
 };
 
 TEST_P(HeldBetweenCaptures, ThePickerLetsTheFrozenScreenGoWhenItCloses)

@@ -7,6 +7,7 @@
 #include "MakerInfo.h"
 #include "ModalWatcher.h"
 #include "ProgramWindows.h"
+#include "ShownProgram.h"
 #include "TestPictures.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -63,21 +64,12 @@ protected:
 
     void SetUp() override
     {
-        auto fake = std::make_unique<FakeScreen>(patternBitmap(QSize(640, 480)));
-        screen = fake.get();
-        platform::setScreenSource(std::move(fake));
         // A tray to hide to: the offscreen platform has none of its own.
-        platform::setDesktop(std::make_unique<FakeDesktop>(true));
-        windows.emplace();
-        Form1->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+        program.emplace(std::make_unique<FakeDesktop>(true));
+        ASSERT_TRUE(ShownProgram::exposed());
+        screen = program->screen;
     }
-    void TearDown() override
-    {
-        windows.reset();
-        platform::setScreenSource(nullptr);
-        platform::setDesktop(nullptr);
-    }
+    void TearDown() override { program.reset(); }
 
     static void toTheTray()
     {
@@ -102,7 +94,7 @@ protected:
         QTest::mouseRelease(on, Qt::LeftButton, {}, to);
     }
 
-    std::optional<ProgramWindows> windows;
+    std::optional<ShownProgram> program;
     FakeScreen* screen = nullptr;
 };
 
