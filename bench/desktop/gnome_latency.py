@@ -19,6 +19,9 @@ import time
 
 from gi.repository import Gio, GLib
 
+sys.path.insert(0, os.path.dirname(__file__))
+import polling  # noqa: E402
+
 SUPPORT = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "support")
 sys.path.insert(0, SUPPORT)
 import mutter_input  # noqa: E402
@@ -38,14 +41,8 @@ def shown(title):
     return places[0] if places else None
 
 
-def wait(what, limit=60):
-    end = time.perf_counter() + limit
-    while time.perf_counter() < end:
-        found = what()
-        if found:
-            return found
-        time.sleep(0.005)
-    raise SystemExit("gnome_latency: timed out")
+def wait(what):
+    return polling.wait(what, "gnome_latency")
 
 
 def main():

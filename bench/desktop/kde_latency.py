@@ -21,6 +21,9 @@ import time
 
 from gi.repository import Gio, GLib
 
+sys.path.insert(0, os.path.dirname(__file__))
+import polling  # noqa: E402
+
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 PICKER = "捕捉屏幕画面"
 scale = int(os.environ.get("SCALE", "1"))
@@ -43,14 +46,8 @@ def shown(title):
     return None
 
 
-def wait(what, limit=60):
-    end = time.perf_counter() + limit
-    while time.perf_counter() < end:
-        found = what()
-        if found:
-            return found
-        time.sleep(0.005)
-    raise SystemExit("kde_latency: timed out")
+def wait(what):
+    return polling.wait(what, "kde_latency")
 
 
 def main():
