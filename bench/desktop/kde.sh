@@ -38,7 +38,7 @@ for size in $sizes; do
     "$2" --benchmark_filter=KdeGrab --benchmark_format=json --benchmark_out="$KDE_SESSION_WORK/grab.json" >&2
     cat "$KDE_SESSION_WORK/grab.json"; kill %1' _ "$photo" "$bench" >"$out/grab-$size.json"
   tests/support/with-kde.sh --output "$size" --entry "build-bench/resources/$PINTRAVO_APP_ID.desktop" "$program" -- \
-    python3 "$PWD/bench/desktop/kde_latency.py" "$program" "$PINTRAVO_TITLE" 5 >"$out/latency-$size.json"
+    /usr/bin/python3 "$PWD/bench/desktop/kde_latency.py" "$program" "$PINTRAVO_TITLE" 5 >"$out/latency-$size.json"
 done
 /usr/bin/python3 - "$out" $sizes <<'PY'
 import json, sys
