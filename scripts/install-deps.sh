@@ -27,7 +27,7 @@ test_packages=(
   wireplumber
   gnome-shell xdg-desktop-portal-gnome python3-gi libglib2.0-bin dconf-service dconf-gsettings-backend weston
   kwin-wayland plasma-workspace plasma-desktop kactivitymanagerd kded5 qtwayland5 xdg-desktop-portal-kde
-  qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
+  qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts qml-module-org-kde-pipewire
   plasma-wayland-protocols kde-spectacle
 )
 # Other screenshot tools, measured against Pintravo; no test needs them.

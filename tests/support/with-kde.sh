@@ -9,7 +9,8 @@
 #   --scale S      its scale (1)
 #   --xwayland     XWayland, as $DISPLAY
 #   --portal       the desktop portal with its KDE backend, which answers
-#                  org.freedesktop.portal.Screenshot through KWin
+#                  org.freedesktop.portal.Screenshot and ScreenCast through
+#                  KWin
 #   --tray         Plasma's panel, whose tray shows the StatusNotifierItems
 #                  (kde-panel.sh, which a command can also run itself later)
 #   --app EXE[:I]  a menu entry (~/.local/share/applications) whose Exec is
@@ -104,17 +105,27 @@ for ((i = 0; i < ${#entries[@]}; i += 2)); do
 done
 # No window borders: a window's place is its client area's, as under the
 # tests' sway; no animations: a window is there, whole, once it shows.
+# Plasma 5.27's portal opens System Settings' shortcuts page whenever a
+# program binds global shortcuts (the program does at each start where the
+# portal runs): it starts minimized, out of the way of clicks and pictures.
 as_user mkdir -p "$HOME/.config"
 printf '[KDE]\nAnimationDurationFactor=0\n' | as_user tee "$HOME/.config/kdeglobals" >/dev/null
 as_user tee "$HOME/.config/kwinrulesrc" >/dev/null <<RULES
 [General]
-count=1
-rules=borderless
+count=2
+rules=borderless,shortcuts-page
 
 [borderless]
 Description=no borders in the tests
 noborder=true
 noborderrule=2
+
+[shortcuts-page]
+Description=the portal's shortcuts page out of the way
+title=Shortcuts
+titlematch=2
+minimize=true
+minimizerule=2
 RULES
 
 # /usr/bin/kwin_wayland carries a file capability (cap_sys_resource) that
@@ -153,7 +164,8 @@ if [[ $portal == 1 ]]; then
   session_started $!
   (cd / && as_user /usr/libexec/xdg-desktop-portal) >"$work/portal.log" 2>&1 &
   session_started $!
-  wait_for "the screenshot portal" bash -c "dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop \
+  # (Asked as the session's user: its bus lets no other user in.)
+  wait_for "the screenshot portal" as_user bash -c "dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop \
     /org/freedesktop/portal/desktop org.freedesktop.DBus.Introspectable.Introspect | grep -q org.freedesktop.portal.Screenshot" || exit 1
 fi
 
