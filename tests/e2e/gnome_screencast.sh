@@ -72,10 +72,7 @@ wait_until 20 picker_without_dialog || fail "the later capture showed no picker"
 check_region $((bx - 150 * scale)) $((by - 110 * scale)) "later capture"
 
 # The token revoked: asked again, and the answer's token kept instead.
-gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
-  --object-path /org/freedesktop/impl/portal/PermissionStore \
-  --method org.freedesktop.impl.portal.PermissionStore.Delete screencast "$first_token" >/dev/null \
-  || fail "the permission store has no screen-cast entry for the kept token"
+revoke_screencast_token "$first_token"
 click_button 1
 wait_until 20 dialog_shown || fail "the capture after the token was revoked did not ask again"
 read -r cx cy < <(dialog_centre)

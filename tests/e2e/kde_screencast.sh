@@ -70,10 +70,7 @@ ended_without_picture "the later capture"
 # The token revoked: asked again. (Cancelled: KDE's portal backend of Plasma
 # 5.27 was seen to crash here at times when a third dialog in one session was
 # answered with Share.)
-gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
-  --object-path /org/freedesktop/impl/portal/PermissionStore \
-  --method org.freedesktop.impl.portal.PermissionStore.Delete screencast "$first_token" >/dev/null \
-  || fail "the permission store has no screen-cast entry for the kept token"
+revoke_screencast_token "$first_token"
 click_button 1
 wait_until 20 dialog_shown || fail "the capture after the token was revoked did not ask again"
 answer_dialog cancel_dialog Cancel

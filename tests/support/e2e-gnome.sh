@@ -25,10 +25,12 @@ cleanup() {
 }
 trap cleanup EXIT
 source "$TESTS_DIR/support/e2e-steps.sh"
+source "$TESTS_DIR/support/e2e-window-steps.sh"
 export QT_QPA_PLATFORM=wayland
 # Device pixels per pixel of the program's windows: Qt on Wayland draws at the
 # monitor's scale; X windows are drawn one to one (Mutter's usual layout).
 ui=$scale
+placed=1 # windows_titled tells device pixels
 
 qt_on_xwayland() { export QT_QPA_PLATFORM=xcb; ui=1; }
 shell_says() { "$PYTHON" "$TESTS_DIR/support/gnome_shell.py" "$@"; }
@@ -57,6 +59,7 @@ windows_titled() {
 main_window_shown() { [[ -n $(windows_titled "$PINTRAVO_TITLE") ]]; }
 # The Shell gives a new window the focus: before that, a click may only focus it.
 main_window_focused() { [[ $(windows_titled "$PINTRAVO_TITLE" | head -1) == *" 1" ]]; }
+main_window_ready() { main_window_focused; }
 # Message boxes carry the main window's title too: the main window and one more.
 message_box() { [[ $(windows_titled "$PINTRAVO_TITLE" | wc -l) -ge 2 ]]; }
 no_message_box() { [[ $(windows_titled "$PINTRAVO_TITLE" | wc -l) -eq 1 ]]; }
@@ -93,41 +96,6 @@ start_program() {
   wait_until 20 main_window_shown || fail "the main window did not appear"
   wait_until 10 main_window_focused || fail "the main window did not get the focus"
   locate_main_window
-}
-locate_main_window() {
-  read -r wx wy _ < <(windows_titled "$PINTRAVO_TITLE" | head -1)
-}
-
-# click_button N: the command bar's Nth button (1 capture, 2 save, 3 clipboard,
-# 4 about, 5 exit), at the centre of its place in the bar.
-click_button() {
-  local left=(0 8 112 216 320 424)
-  input click $((wx + (${left[$1]} + 48) * ui)) $((wy + 32 * ui))
-}
-
-# capture X1 Y1 X2 Y2: the capture command, and a drag with the left button
-# from X1,Y1 to X2,Y2 over the frozen screen. Sets ix, iy: where the main
-# picture shows on the screen.
-capture() {
-  click_button 1
-  drag_over_picker "$@"
-}
-# drag_over_picker X1 Y1 X2 Y2: the rest of `capture` once the command is
-# given (and whatever the desktop asked meanwhile is answered).
-drag_over_picker() {
-  local left=$(($1 < $3 ? $1 : $3)) top=$(($2 < $4 ? $2 : $4))
-  local w=$(($1 - $3)) h=$(($2 - $4))
-  w=${w#-} h=${h#-}
-  wait_until 20 picker_shown || fail "the picker did not appear"
-  wait_until 10 shows "$w" "$h" "$left" "$top" "$left" "$top" || fail "the picker does not show the frozen screen"
-  input drag "$1" "$2" "$3" "$4"
-  wait_until 10 picker_gone || fail "the picker did not close"
-  wait_until 10 main_window_shown || fail "the main window did not come back"
-  wait_until 10 main_window_focused || fail "the main window did not get the focus back"
-  park_pointer
-  locate_main_window
-  # The main picture sits at 2,2 of the picture panel, below the 65-pixel button bar.
-  ix=$((wx + 2 * ui)) iy=$((wy + 67 * ui))
 }
 
 # Answers the program's message box with Return on the keyboard.

@@ -1,6 +1,7 @@
-# The steps the end-to-end helpers share (e2e.sh on X, e2e-wayland.sh under a
-# Wayland compositor), sourced by them: each defines `click_button` and keeps
-# the program's process id in `program`, its name for failures in `name`.
+# The steps every end-to-end helper shares (e2e.sh on X; e2e-wayland.sh,
+# e2e-gnome.sh and e2e-kde.sh, which add e2e-window-steps.sh), sourced by
+# them: each defines `click_button` and keeps the program's process id in
+# `program`, its name for failures in `name`.
 
 check() { "$PYTHON" "$TESTS_DIR/support/picture_check.py" "$@"; }
 fail() { echo "$name: $*" >&2; exit 1; }

@@ -23,6 +23,9 @@ cleanup() {
 }
 trap cleanup EXIT
 source "$TESTS_DIR/support/e2e-steps.sh"
+source "$TESTS_DIR/support/e2e-window-steps.sh"
+# sway tells windows' places in logical pixels; Qt draws at the output's scale.
+placed=$scale ui=$scale
 
 shot() { grim "$1"; }
 input() { "$PYTHON" "$TESTS_DIR/support/rfb_pointer.py" "$WAYVNC_SOCKET" "$@"; }
@@ -63,37 +66,7 @@ start_program() {
   wait_until 10 main_window_shown || fail "the main window did not appear"
   locate_main_window
 }
-locate_main_window() {
-  local x y
-  read -r x y _ < <(windows_titled "$PINTRAVO_TITLE" | head -1)
-  wx=$((x * scale)) wy=$((y * scale))
-}
-
-# click_button N: the command bar's Nth button (1 capture, 2 save, 3 clipboard,
-# 4 about, 5 exit), at the centre of its place in the bar.
-click_button() {
-  local left=(0 8 112 216 320 424)
-  input click $((wx + (${left[$1]} + 48) * scale)) $((wy + 32 * scale))
-}
-
-# capture X1 Y1 X2 Y2: the capture command, and a drag with the left button
-# from X1,Y1 to X2,Y2 over the frozen screen. Sets ix, iy: where the main
-# picture shows on the screen.
-capture() {
-  local left=$(($1 < $3 ? $1 : $3)) top=$(($2 < $4 ? $2 : $4))
-  local w=$(($1 - $3)) h=$(($2 - $4))
-  w=${w#-} h=${h#-}
-  click_button 1
-  wait_until 10 picker_shown || fail "the picker did not appear"
-  wait_until 10 shows "$w" "$h" "$left" "$top" "$left" "$top" || fail "the picker does not show the frozen screen"
-  input drag "$1" "$2" "$3" "$4"
-  wait_until 10 picker_gone || fail "the picker did not close"
-  wait_until 10 main_window_shown || fail "the main window did not come back"
-  park_pointer
-  locate_main_window
-  # The main picture sits at 2,2 of the picture panel, below the 65-pixel button bar.
-  ix=$((wx + 2 * scale)) iy=$((wy + 67 * scale))
-}
+main_window_ready() { true; }
 
 # Answers the program's message box with Return on the virtual keyboard.
 answer_box() {
