@@ -18,6 +18,21 @@ const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
+// What a request can say before it is sent when the session has no bus.
+QString noBusDetail(const QDBusConnection& bus)
+{
+    const QString error = bus.lastError().message();
+    return QStringLiteral("no D-Bus session bus%1").arg(error.isEmpty() ? QString() : QStringLiteral(": ") + error);
+}
+
+// A call refused because nothing there offers it (no portal, or one without
+// the interface), rather than one the portal took and failed.
+bool portalAbsent(const QDBusError& error)
+{
+    return error.type() == QDBusError::ServiceUnknown || error.type() == QDBusError::UnknownInterface
+        || error.type() == QDBusError::UnknownMethod || error.type() == QDBusError::UnknownObject;
+}
+
 } // namespace
 
 PortalRequest::PortalRequest(QDBusConnection bus)
@@ -98,10 +113,8 @@ bool PortalRequest::waitsForLateAnswer() const
 PortalAnswer PortalRequest::screenshot(std::chrono::milliseconds limit, bool userInput)
 {
     m_finished = false;
-    if (!m_bus.isConnected()) {
-        const QString error = m_bus.lastError().message();
-        return {PortalAnswer::NoPortal, {}, QStringLiteral("no D-Bus session bus%1").arg(error.isEmpty() ? QString() : QStringLiteral(": ") + error)};
-    }
+    if (!m_bus.isConnected())
+        return {PortalAnswer::NoPortal, {}, noBusDetail(m_bus)};
     const QString token = QStringLiteral("screenshot%1").arg(QRandomGenerator::global()->generate());
     if (!listenAt(requestPath(m_bus, token)))
         return {PortalAnswer::NoPortal, {}, QStringLiteral("cannot listen for the portal's answer: ") + m_bus.lastError().message()};
@@ -123,9 +136,7 @@ PortalAnswer PortalRequest::screenshot(std::chrono::milliseconds limit, bool use
         const QDBusPendingReply<QDBusObjectPath> reply = watcher;
         if (reply.isError()) {
             const QDBusError error = reply.error();
-            const bool absent = error.type() == QDBusError::ServiceUnknown || error.type() == QDBusError::UnknownInterface
-                || error.type() == QDBusError::UnknownMethod || error.type() == QDBusError::UnknownObject;
-            finish({absent ? PortalAnswer::NoPortal : PortalAnswer::Failed, {}, error.name() + QStringLiteral(": ") + error.message()});
+            finish({portalAbsent(error) ? PortalAnswer::NoPortal : PortalAnswer::Failed, {}, error.name() + QStringLiteral(": ") + error.message()});
         } else if (!m_finished) {
             // An older portal may put the Request elsewhere than predicted.
             listenAt(reply.value().path());
@@ -156,10 +167,8 @@ PortalResponse PortalRequest::ask(const QString& interface, const QString& metho
 {
     m_finished = false;
     m_response = {};
-    if (!m_bus.isConnected()) {
-        const QString error = m_bus.lastError().message();
-        return {PortalResponse::NoPortal, {}, QStringLiteral("no D-Bus session bus%1").arg(error.isEmpty() ? QString() : QStringLiteral(": ") + error)};
-    }
+    if (!m_bus.isConnected())
+        return {PortalResponse::NoPortal, {}, noBusDetail(m_bus)};
     const QString token = QStringLiteral("pintravo%1").arg(QRandomGenerator::global()->generate());
     QString listening = requestPath(m_bus, token);
     const auto listen = [&](const QString& path) {
@@ -196,9 +205,7 @@ PortalResponse PortalRequest::ask(const QString& interface, const QString& metho
         const QDBusPendingReply<QDBusObjectPath> reply = watcher;
         if (reply.isError()) {
             const QDBusError error = reply.error();
-            const bool absent = error.type() == QDBusError::ServiceUnknown || error.type() == QDBusError::UnknownInterface
-                || error.type() == QDBusError::UnknownMethod || error.type() == QDBusError::UnknownObject;
-            settle({absent ? PortalResponse::NoPortal : PortalResponse::Failed, {},
+            settle({portalAbsent(error) ? PortalResponse::NoPortal : PortalResponse::Failed, {},
                     method + QStringLiteral(": ") + error.name() + QStringLiteral(": ") + error.message()});
         } else if (!m_finished && reply.value().path() != listening) {
             // An older portal may put the Request elsewhere than predicted.
