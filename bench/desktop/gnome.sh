@@ -2,13 +2,17 @@
 # The capture under GNOME, at 1920x1080 and 3840x2160 with the same generated
 # photo as the desktop (bench/photo.py), each in a headless GNOME session of
 # its own (tests/support/with-gnome.sh, the portal's permission given ahead):
-#   - the program's grab (PortalScreen::grabPrimaryMonitor, the
-#     WaylandGrab_Portal benchmark of bench/wayland_grab_bench.cpp) against
-#     GNOME Shell's own screenshot call, org.gnome.Shell.Screenshot, made from
+#   - the program's grab through one frame of the screen cast, its source on
+#     GNOME (WaylandGrab_Screencast of bench/wayland_grab_bench.cpp, GNOME's
+#     dialog answered once), against a bare PipeWire read of one frame and
+#     the screenshot portal (PortalScreen, WaylandGrab_Portal), and GNOME
+#     Shell's own screenshot call, org.gnome.Shell.Screenshot, made from
 #     org.gnome.Screenshot, a name the Shell lets call it (gnome_grab.py);
 #   - the real program: from the release of "抓取屏幕" to the picker on the
 #     screen, for the first capture of each start and the later ones
-#     (gnome_latency.py).
+#     (gnome_latency.py), once an untimed start has answered the dialog.
+#     Goals: the cast's grab within 1.3 x the bare read; later captures within
+#     1.5 x the program's time on X at the same size.
 # Results go to build-bench/desktop/gnome/SIZE/; the table is printed.
 #
 #   bench/desktop/gnome.sh        SIZES="1920x1080 3840x2160" STARTS=2 CAPTURES=5 by default

@@ -41,15 +41,15 @@ def shown(title):
     return places[0] if places else None
 
 
-def wait(what):
-    return polling.wait(what, "gnome_latency")
+def wait(what, awaited):
+    return polling.wait(what, "gnome_latency", awaited=awaited)
 
 
 def main():
     program, title, captures = sys.argv[1], sys.argv[2], int(sys.argv[3])
     child = subprocess.Popen([program], stderr=subprocess.DEVNULL)
     try:
-        x, y = wait(lambda: shown(title))
+        x, y = wait(lambda: shown(title), "the main window")
         scale = 1
         times = []
         for _ in range(captures):
@@ -60,10 +60,11 @@ def main():
             time.sleep(0.2)
             mutter_input.send(socket, ["click", str(bx), str(by)])
             released = time.perf_counter()
-            wait(lambda: shown(PICKER))
+            wait(lambda: shown(PICKER), f"the picker of capture {len(times) + 1}")
             times.append(time.perf_counter() - released)
             mutter_input.send(socket, ["drag", "100", "200", "300", "400"])
-            x, y = wait(lambda: shown(title) if not shown(PICKER) else None)
+            x, y = wait(lambda: shown(title) if not shown(PICKER) else None,
+                        f"the main window back after capture {len(times)}")
             time.sleep(0.3)
         print(json.dumps({"picker_s": times}))
     finally:

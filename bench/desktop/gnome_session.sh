@@ -29,6 +29,13 @@ QT_QPA_PLATFORM=wayland "$bin/bench/pintravo_bench" --benchmark_filter=WaylandGr
 kill "$answerer" 2>/dev/null || true
 wait "$answerer" 2>/dev/null || true
 python3 "$root/bench/desktop/gnome_grab.py" 10 >"$out/shell.json"
+# The program's own first capture asks through the same dialog: answered in
+# one untimed start, so that the timed starts begin with the kept token.
+(wait_until 60 dialog_shown && share_monitor) &
+answerer=$!
+QT_QPA_PLATFORM=wayland python3 "$root/bench/desktop/gnome_latency.py" "$bin/app/pintravo" "$PINTRAVO_TITLE" 1 >/dev/null
+kill "$answerer" 2>/dev/null || true
+wait "$answerer" 2>/dev/null || true
 for ((start = 0; start < ${STARTS:-2}; ++start)); do
   QT_QPA_PLATFORM=wayland python3 "$root/bench/desktop/gnome_latency.py" "$bin/app/pintravo" "$PINTRAVO_TITLE" \
     "${CAPTURES:-5}" >>"$out/latency.jsonl"

@@ -7,8 +7,8 @@ import sys
 out, sizes = sys.argv[1], sys.argv[2:]
 print("| under GNOME, median | " + " | ".join(sizes) + " |")
 print("|---|" + "---|" * len(sizes))
-rows = {"program's grab (portal, PNG read, primary cut)": [], "GNOME Shell's own screenshot": [],
-        "grab ÷ Shell's (goal ≤ 1.2)": [], "release → picker shown, first capture": [],
+rows = {"screenshot portal's grab (PNG read, primary cut)": [], "GNOME Shell's own screenshot": [],
+        "screenshot portal's grab ÷ Shell's": [], "release → picker shown, first capture of a start": [],
         "release → picker shown, later captures": []}
 for size in sizes:
     folder = os.path.join(out, size)
@@ -27,7 +27,7 @@ for size in sizes:
     cast = [b for b in json.load(open(cast_file))["benchmarks"]
             if b["run_name"].startswith("WaylandGrab_Screencast/") and not b.get("error_occurred")] \
         if os.path.exists(cast_file) else []
-    cast_rows = {"screen-cast grab": lambda b: f"{b['real_time']:.0f} ms",
+    cast_rows = {"screen-cast grab (the program's source)": lambda b: f"{b['real_time']:.0f} ms",
                  "bare PipeWire frame": lambda b: f"{b['bare_ms']:.0f} ms",
                  "screen-cast grab ÷ bare (goal ≤ 1.3)": lambda b: f"{b['x_bare']:.2f}",
                  "screen-cast session running": lambda b: f"{b['shared_ms']:.0f} ms"}
