@@ -55,4 +55,13 @@ QList<OutputInfo> qtScreenOutputs()
     return outputs;
 }
 
+Bitmap partOfMonitor(const Bitmap& picture, QPoint origin, const QRect& rect)
+{
+    const QRect monitor(origin, picture.size());
+    const QRect part = rect.intersected(monitor);
+    if (part.isEmpty())
+        return Bitmap(0, 0, picture.format());
+    return part == monitor ? picture : picture.cut(part.translated(-origin));
+}
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OutputLayout.h"
+#include "graphics/Bitmap.h"
 
 #include <QList>
 #include <QRect>
@@ -41,5 +42,10 @@ private:
 
 // Qt's screens as outputs: their places, and their sizes in device pixels.
 QList<OutputInfo> qtScreenOutputs();
+
+// For the sources that read one whole monitor at a time: the part of `rect`
+// (in the desktop's device pixels) that lies on the monitor whose picture is
+// `picture`, placed at `origin`; an empty bitmap where no part does.
+Bitmap partOfMonitor(const Bitmap& picture, QPoint origin, const QRect& rect);
 
 } // namespace platform

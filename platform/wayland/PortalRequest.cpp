@@ -151,15 +151,19 @@ PortalAnswer PortalRequest::screenshot(std::chrono::milliseconds limit, bool use
     return m_answer;
 }
 
-void PortalRequest::onAskResponse(uint response, const QVariantMap& results)
+void PortalRequest::finishAsk(PortalResponse response)
 {
     if (m_finished)
         return;
-    m_response.outcome = response == 0 ? PortalResponse::Done : response == 1 ? PortalResponse::Cancelled : PortalResponse::Ended;
-    m_response.results = results;
-    m_response.detail = QStringLiteral("portal response %1").arg(response);
     m_finished = true;
+    m_response = std::move(response);
     emit settled();
+}
+
+void PortalRequest::onAskResponse(uint response, const QVariantMap& results)
+{
+    finishAsk({response == 0 ? PortalResponse::Done : response == 1 ? PortalResponse::Cancelled : PortalResponse::Ended,
+               results, QStringLiteral("portal response %1").arg(response)});
 }
 
 PortalResponse PortalRequest::ask(const QString& interface, const QString& method, const QVariantList& arguments,
@@ -186,18 +190,11 @@ PortalResponse PortalRequest::ask(const QString& interface, const QString& metho
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, interface, method);
     call.setArguments(arguments + QVariantList{options});
 
-    const auto settle = [&](PortalResponse response) {
-        if (m_finished)
-            return;
-        m_finished = true;
-        m_response = std::move(response);
-        emit settled();
-    };
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        settle({PortalResponse::TimedOut, {}, QStringLiteral("%1: no answer within %2 s").arg(method).arg(limit.count() / 1000.0)});
+        finishAsk({PortalResponse::TimedOut, {}, QStringLiteral("%1: no answer within %2 s").arg(method).arg(limit.count() / 1000.0)});
     });
     QObject::connect(this, &PortalRequest::settled, &loop, &QEventLoop::quit);
     QDBusPendingCallWatcher watcher(m_bus.asyncCall(call, int(limit.count())));
@@ -205,8 +202,8 @@ PortalResponse PortalRequest::ask(const QString& interface, const QString& metho
         const QDBusPendingReply<QDBusObjectPath> reply = watcher;
         if (reply.isError()) {
             const QDBusError error = reply.error();
-            settle({portalAbsent(error) ? PortalResponse::NoPortal : PortalResponse::Failed, {},
-                    method + QStringLiteral(": ") + error.name() + QStringLiteral(": ") + error.message()});
+            finishAsk({portalAbsent(error) ? PortalResponse::NoPortal : PortalResponse::Failed, {},
+                       method + QStringLiteral(": ") + error.name() + QStringLiteral(": ") + error.message()});
         } else if (!m_finished && reply.value().path() != listening) {
             // An older portal may put the Request elsewhere than predicted.
             stop();

@@ -80,6 +80,7 @@ private:
     bool listenAt(const QString& path);
     void stopListening();
     void finish(PortalAnswer answer);
+    void finishAsk(PortalResponse response); // ask()'s counterpart of finish()
     bool waitsForLateAnswer() const;
 
     QDBusConnection m_bus;

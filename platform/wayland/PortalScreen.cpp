@@ -174,13 +174,8 @@ Bitmap PortalScreen::grab(const QRect& rect)
 {
     if (rect.isEmpty())
         return Bitmap(0, 0, PixelFormat::Xrgb32);
-    const QRect primary = primaryMonitor();
-    const Bitmap whole = grabPrimaryMonitor();
-    const QRect monitor(primary.topLeft(), whole.size());
-    const QRect part = rect.intersected(monitor);
-    if (part.isEmpty())
-        return Bitmap(0, 0, PixelFormat::Xrgb32);
-    return part == monitor ? whole : whole.cut(part.translated(-monitor.topLeft()));
+    const QPoint origin = primaryMonitor().topLeft();
+    return partOfMonitor(grabPrimaryMonitor(), origin, rect);
 }
 
 } // namespace platform

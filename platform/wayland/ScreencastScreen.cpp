@@ -1,11 +1,8 @@
 #include "ScreencastScreen.h"
 
 #include "PipeWireFrame.h"
-#include "PortalScreen.h"
 #include "ScreencastSession.h"
-#include "ScreencopyScreen.h"
 #include "Texts.h"
-#include "WaylandDisplay.h"
 #include "core/PlatformError.h"
 
 #include <fcntl.h>
@@ -85,12 +82,8 @@ Bitmap ScreencastScreen::grab(const QRect& rect)
 {
     if (rect.isEmpty())
         return Bitmap(0, 0, PixelFormat::Xrgb32);
-    const QRect primary = primaryMonitor();
-    const Bitmap whole = grabPrimaryMonitor();
-    const QRect part = rect.intersected(primary);
-    if (part.isEmpty())
-        return Bitmap(0, 0, PixelFormat::Xrgb32);
-    return part == primary ? whole : whole.cut(part.translated(-primary.topLeft()));
+    const QPoint origin = primaryMonitor().topLeft();
+    return partOfMonitor(grabPrimaryMonitor(), origin, rect);
 }
 
 } // namespace platform
