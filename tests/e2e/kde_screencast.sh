@@ -53,11 +53,25 @@ ended_without_picture "the cancelled dialog"
 [[ ! -e "$token_file" ]] || fail "a token was kept though the dialog was cancelled"
 
 # Asked again, answered: the token kept.
-click_button 1
-wait_until 20 dialog_shown || fail "the capture after a cancelled one did not ask again"
-answer_dialog share_monitor Share
-ended_without_picture "the answered dialog"
-[[ -s "$token_file" ]] || fail "no token kept after the dialog was answered"
+# On a busy machine Plasma 5.27's portal backend at times loses its Wayland
+# connection ("Bad file descriptor") as Share is pressed, and dies: the portal
+# answers the request with response 2 and the program rightly shows its error
+# box. A new backend serves the next request (KDE's crash handler starts one,
+# or the bus does), so the step is taken again, but only where the backend that
+# showed the dialog is no longer the one running.
+portal_backend() { pgrep -n -u "$(id -u)" -f 'libexec/xdg-desktop-portal-kde$'; }
+for attempt in 1 2 3; do
+  click_button 1
+  wait_until 20 dialog_shown || fail "the capture after a cancelled one did not ask again"
+  backend=$(portal_backend) || true
+  answer_dialog share_monitor Share
+  ended_without_picture "the answered dialog"
+  [[ -s "$token_file" ]] && break
+  [[ -n "$backend" && $(portal_backend) != "$backend" ]] ||
+    fail "no token kept after the dialog was answered"
+  echo "$name: KDE's portal backend died as Share was pressed (attempt $attempt); asking again" >&2
+done
+[[ -s "$token_file" ]] || fail "no token kept: KDE's portal backend died at each Share"
 first_token=$(cat "$token_file")
 
 # Later: the kept token, no dialog.
