@@ -385,12 +385,12 @@ void Application::offerShortcuts()
         if (action.handler && !action.shortcut.preferredTrigger.isEmpty())
             shortcuts.append({action.name, action.shortcut.description, action.shortcut.preferredTrigger});
     }
-    if (shortcuts.isEmpty())
+    if (shortcuts.isEmpty() || !desktop().portalBindsShortcuts())
         return;
-    auto* desktop = new GlobalShortcuts(shortcuts, QDBusConnection::sessionBus(), m_singleInstance);
-    connect(desktop, &GlobalShortcuts::activated, this,
+    auto* portal = new GlobalShortcuts(shortcuts, QDBusConnection::sessionBus(), m_singleInstance);
+    connect(portal, &GlobalShortcuts::activated, this,
             [this](const QString& name) { request([this, name] { runAction(name); }); });
-    desktop->start();
+    portal->start();
 }
 
 void Application::startWithAction(const QString& name)

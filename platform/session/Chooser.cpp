@@ -85,8 +85,9 @@ SessionFacts readSessionFacts(const QString& screenSourceVariable)
         xcb_connection_t* x11 = qtXcbConnection();
         facts.xServerIsXwayland = x11 && isXwayland(x11);
     }
+    facts.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    facts.kdeSessionVersion = qEnvironmentVariableIntValue("KDE_SESSION_VERSION");
     if (facts.isWaylandSession()) {
-        facts.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
         facts.compositorGlobals = compositorGlobals();
         facts.compositorScreenshotService = portalCanTakeScreenshots();
     }
@@ -113,6 +114,7 @@ std::unique_ptr<Desktop> chooseDesktop(const SessionFacts& facts)
         if (!entry.runsIn(facts))
             continue;
         std::unique_ptr<Desktop> desktop = entry.make(facts, windowSystemFor(facts));
+        desktop->setPortalBindsShortcuts(facts.portalBindsShortcuts());
         if (forced)
             desktop->forceScreenSource(*forced);
         return desktop;

@@ -139,12 +139,18 @@ public:
     // start or end while the program runs.
     virtual bool trayHostIsThere() const;
 
+    // Whether the program's global shortcuts are worth offering to the desktop
+    // portal here (SessionFacts::portalBindsShortcuts). By default they are.
+    bool portalBindsShortcuts() const { return m_portalBindsShortcuts; }
+    void setPortalBindsShortcuts(bool binds) { m_portalBindsShortcuts = binds; }
+
 protected:
     virtual QList<ScreenSourceMaker> offeredScreenSources() const = 0;
 
 private:
     std::unique_ptr<WindowSystem> m_windows;
     std::optional<ScreenSourceMaker> m_forced;
+    bool m_portalBindsShortcuts = true;
 };
 
 // The desktop chosen for this session, at its first use. Throws PlatformError

@@ -17,4 +17,9 @@ bool SessionFacts::compositorOffers(const char* interface) const
     return compositorGlobals.contains(QLatin1String(interface));
 }
 
+bool SessionFacts::portalBindsShortcuts() const
+{
+    return !(desktopIs(QStringLiteral("KDE")) && kdeSessionVersion == 5);
+}
+
 } // namespace platform

@@ -23,6 +23,9 @@ struct SessionFacts {
     // Shell's, KWin's), which the desktop portal's backends ask where there
     // is no screen copy, is on the session bus.
     bool compositorScreenshotService = false;
+    // KDE_SESSION_VERSION: Plasma's major version (5, 6) in a Plasma session,
+    // on X11 or Wayland; 0 elsewhere.
+    int kdeSessionVersion = 0;
     // The variable that forces a screen source, and its value (empty: choose).
     QString screenSourceVariable;
     QString forcedScreenSource;
@@ -32,6 +35,12 @@ struct SessionFacts {
     // Whether XDG_CURRENT_DESKTOP names `desktop` among its names.
     bool desktopIs(const QString& desktop) const;
     bool compositorOffers(const char* interface) const;
+    // Whether the desktop portal's global shortcuts bind the program's keys.
+    // Not Plasma 5's: its backend takes a session's shortcuts only from an
+    // option of CreateSession that the portal does not pass on, and answers
+    // BindShortcuts by opening System Settings' shortcuts page, so that every
+    // start would open System Settings and bind nothing.
+    bool portalBindsShortcuts() const;
 };
 
 } // namespace platform

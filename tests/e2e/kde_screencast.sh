@@ -9,7 +9,8 @@
 # - a later capture starts with the kept token and asks nobody;
 # - the token revoked in the permission store: asked again, and, cancelled,
 #   nothing kept;
-# - no picture file is left anywhere in the home folder.
+# - no picture file is left anywhere in the home folder;
+# - the portal was offered no global shortcuts (System Settings never opened).
 # KWin 5.27 sends a monitor's cast frames only as its DRM backend presents
 # them, and a headless KWin (a virtual output) presents none: each answered
 # capture here must end in the error box that says no frame came, with the
@@ -90,6 +91,12 @@ wait_until 20 dialog_shown || fail "the capture after the token was revoked did 
 answer_dialog cancel_dialog Cancel
 ended_without_picture "the capture after revoking"
 [[ ! -e "$token_file" ]] || fail "the revoked token is still kept after the dialog was cancelled"
+
+# Plasma 5's portal answers BindShortcuts by opening System Settings' shortcuts
+# page (which binds nothing): the program, started many seconds ago, offered it
+# no shortcuts.
+[[ $(gdbus call --session --dest org.kde.KWin --object-path /WindowsRunner --method org.kde.krunner1.Match window) \
+  != *"System Settings"* ]] || fail "System Settings opened: the program offered its shortcuts to Plasma 5's portal"
 
 exit_program
 left=$(find "$HOME" -type f \( -iname '*.png' -o -iname '*.jpg' \) -newer "$work/wallpaper.png" 2>/dev/null)

@@ -105,27 +105,17 @@ for ((i = 0; i < ${#entries[@]}; i += 2)); do
 done
 # No window borders: a window's place is its client area's, as under the
 # tests' sway; no animations: a window is there, whole, once it shows.
-# Plasma 5.27's portal opens System Settings' shortcuts page whenever a
-# program binds global shortcuts (the program does at each start where the
-# portal runs): it starts minimized, out of the way of clicks and pictures.
 as_user mkdir -p "$HOME/.config"
 printf '[KDE]\nAnimationDurationFactor=0\n' | as_user tee "$HOME/.config/kdeglobals" >/dev/null
 as_user tee "$HOME/.config/kwinrulesrc" >/dev/null <<RULES
 [General]
-count=2
-rules=borderless,shortcuts-page
+count=1
+rules=borderless
 
 [borderless]
 Description=no borders in the tests
 noborder=true
 noborderrule=2
-
-[shortcuts-page]
-Description=the portal's shortcuts page out of the way
-title=Shortcuts
-titlematch=2
-minimize=true
-minimizerule=2
 RULES
 
 # /usr/bin/kwin_wayland carries a file capability (cap_sys_resource) that

@@ -89,6 +89,32 @@ TEST(DesktopChoice, FollowsTheSessionAndTheVariable)
     }
 }
 
+// Plasma 5's portal opens System Settings for every BindShortcuts and binds
+// nothing: there the program offers it no shortcuts, on X11 as on Wayland.
+TEST(DesktopChoice, ThePortalIsOfferedShortcutsWhereItBindsThem)
+{
+    struct Row {
+        const char* what;
+        SessionFacts facts;
+        int kdeSessionVersion;
+        bool offered;
+    };
+    const Row rows[] = {
+        {"Plasma 5 on Wayland", facts("wayland", false, "KDE", kwinGlobals), 5, false},
+        {"Plasma 5 on X11", facts("xcb", false, "KDE", {}), 5, false},
+        {"Plasma 6", facts("wayland", false, "KDE", kwinGlobals), 6, true},
+        {"KDE named, no Plasma version told", facts("wayland", false, "KDE", kwinGlobals), 0, true},
+        {"GNOME", facts("wayland", false, "GNOME", mutterGlobals), 0, true},
+        {"GNOME with a stray KDE_SESSION_VERSION", facts("wayland", false, "GNOME", mutterGlobals), 5, true},
+        {"an X session", facts("xcb", false, "", {}), 0, true},
+    };
+    for (Row row : rows) {
+        SCOPED_TRACE(row.what);
+        row.facts.kdeSessionVersion = row.kdeSessionVersion;
+        EXPECT_EQ(platform::chooseDesktop(row.facts)->portalBindsShortcuts(), row.offered);
+    }
+}
+
 TEST(DesktopChoice, AnUnknownForcedSourceIsNamedWithTheKnownOnes)
 {
     for (const char* unknown : {"X11", "grim", " portal"}) {
