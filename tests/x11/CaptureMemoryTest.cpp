@@ -91,7 +91,9 @@ protected:
         auto watched = std::make_unique<WatchedScreen>();
         screen = watched.get();
         const QRect primary = screen->primaryMonitor();
-        screenBytes = double(primary.width()) * primary.height() * platform::bitsPerPixel(screen->pixelFormat()) / 8;
+        const int bitsPerPixel = platform::bitsPerPixel(screen->pixelFormat());
+        screenBytes = double(primary.width()) * primary.height() * bitsPerPixel / 8;
+        regionBytes = double(regionWidth) * regionHeight * bitsPerPixel / 8;
         platform::setScreenSource(std::move(watched));
         windows = std::make_unique<ProgramWindows>();
         Form1->Show();
@@ -105,13 +107,15 @@ protected:
         platform::setScreenSource(nullptr);
     }
 
+    static constexpr int regionWidth = 200, regionHeight = 100;
+
     // A capture that takes a 200 × 100 region of the frozen screen, as a drag would.
     void captureRegion()
     {
         ProgramWindows::capture([] {
             Form2->Image1MouseDown(Form2->Image1, Qt::LeftButton, {}, 10, 20);
-            Form2->Image1MouseMove(Form2->Image1, {}, 210, 120);
-            Form2->Image1MouseUp(Form2->Image1, Qt::LeftButton, {}, 210, 120);
+            Form2->Image1MouseMove(Form2->Image1, {}, 10 + regionWidth, 20 + regionHeight);
+            Form2->Image1MouseUp(Form2->Image1, Qt::LeftButton, {}, 10 + regionWidth, 20 + regionHeight);
         });
         QTest::qWait(20);
     }
@@ -124,6 +128,7 @@ protected:
 
     WatchedScreen* screen = nullptr;
     double screenBytes = 0;
+    double regionBytes = 0; // one captured region's pixels in the display's layout
     std::unique_ptr<ProgramWindows> windows;
 };
 
@@ -132,7 +137,7 @@ TEST_F(CaptureMemory, AGrabHoldsAtMostTwoScreensAndCapturesInARowLeaveNothingBeh
     const size_t beforeAny = pixelMemory();
     captureRegion();
     ASSERT_NE(Form1->Image1->picture().graphic(), nullptr);
-    ASSERT_EQ(Form1->Image1->picture().graphic()->size(), QSize(200, 100));
+    ASSERT_EQ(Form1->Image1->picture().graphic()->size(), QSize(regionWidth, regionHeight));
     const size_t afterFirst = pixelMemory();
 
     // The second capture on is the steady state: the picker's window surface
@@ -150,8 +155,15 @@ TEST_F(CaptureMemory, AGrabHoldsAtMostTwoScreensAndCapturesInARowLeaveNothingBeh
                 screensAbove(afterSecond, beforeAny), screensAbove(afterTwelve, beforeAny));
     EXPECT_LE(screensAbove(screen->largestDuringGrab, beforeAny), 2.25)
         << "more than two screens' worth of pixels alive during a grab";
-    EXPECT_LE(screensAbove(afterTwelve, afterSecond), 0.1)
-        << "ten captures in a row left " << screensAbove(afterTwelve, afterSecond) << " screens of pixels behind";
+    // Ten captures that each kept their region would leave ten regions behind.
+    // What grows otherwise is of that order at most, and not with each capture
+    // (seen at depth 16: up to three regions' worth, in steps of about one at
+    // some early captures, and a few hundred bytes a capture): half of ten is
+    // allowed.
+    const double leftBehind = double(afterTwelve) - double(afterSecond);
+    EXPECT_LE(leftBehind, 5 * regionBytes)
+        << "ten captures in a row left " << leftBehind / regionBytes << " regions' worth of pixels behind ("
+        << screensAbove(afterTwelve, afterSecond) << " screens)";
 }
 
 } // namespace
