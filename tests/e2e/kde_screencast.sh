@@ -95,8 +95,9 @@ ended_without_picture "the capture after revoking"
 # Plasma 5's portal answers BindShortcuts by opening System Settings' shortcuts
 # page (which binds nothing): the program, started many seconds ago, offered it
 # no shortcuts.
-[[ $(gdbus call --session --dest org.kde.KWin --object-path /WindowsRunner --method org.kde.krunner1.Match window) \
-  != *"System Settings"* ]] || fail "System Settings opened: the program offered its shortcuts to Plasma 5's portal"
+windows=$(gdbus call --session --dest org.kde.KWin --object-path /WindowsRunner --method org.kde.krunner1.Match window) &&
+  [[ $windows == *"$PINTRAVO_TITLE"* ]] || fail "KWin did not list the program's windows"
+[[ $windows != *"System Settings"* ]] || fail "System Settings opened: the program offered its shortcuts to Plasma 5's portal"
 
 exit_program
 left=$(find "$HOME" -type f \( -iname '*.png' -o -iname '*.jpg' \) -newer "$work/wallpaper.png" 2>/dev/null)
